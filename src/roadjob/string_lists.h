@@ -1,0 +1,170 @@
+// Keyed text lists of the road job. Keys compare without regard to ASCII letter case and the
+// first addition of a key wins; look-ups go through a hash table, and the entries can be
+// visited in ascending key order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace itn {
+
+namespace lists_detail {
+
+// ASCII upper case; other bytes (UTF-8 included) unchanged.
+inline unsigned char FoldByte(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+uint32_t FoldedHash(std::string_view s);
+bool FoldedEqual(std::string_view a, std::string_view b);
+// <0, 0, >0 like strcmp, on the upper-cased bytes.
+int FoldedCompare(std::string_view a, std::string_view b);
+
+}  // namespace lists_detail
+
+// Keys are stored in one character arena; the hash table holds entry numbers only, so a
+// list of millions of 16-character TOIDs costs a few tens of bytes per entry.
+template <typename TValue>
+class TStringList {
+public:
+    // Adds the entry unless the key is present; returns true when it was added.
+    bool Add(std::string_view Text, const TValue& Value) {
+        const uint32_t h = lists_detail::FoldedHash(Text);
+        if (Lookup(Text, h) >= 0) return false;
+        Insert(Text, h, Value);
+        return true;
+    }
+
+    int32_t IndexOf(std::string_view Text) const { return Lookup(Text, lists_detail::FoldedHash(Text)); }
+    bool Contains(std::string_view Text) const { return IndexOf(Text) >= 0; }
+
+    // The value of Key, or nullptr. The pointer stays valid until the next addition.
+    TValue* Find(std::string_view Text) {
+        const int32_t i = IndexOf(Text);
+        return i < 0 ? nullptr : &FValues[i];
+    }
+    const TValue* Find(std::string_view Text) const {
+        const int32_t i = IndexOf(Text);
+        return i < 0 ? nullptr : &FValues[i];
+    }
+
+    // Entries by number of addition.
+    int32_t Count() const { return static_cast<int32_t>(FEntries.size()); }
+    std::string_view Key(int32_t i) const {
+        return std::string_view(FText.data() + FEntries[i].Offset, FEntries[i].Length);
+    }
+    TValue& Value(int32_t i) { return FValues[i]; }
+    const TValue& Value(int32_t i) const { return FValues[i]; }
+
+    // Entry numbers in ascending key order (letter case ignored).
+    const std::vector<int32_t>& Order() const {
+        if (FOrder.size() != FEntries.size()) SortOrder();
+        return FOrder;
+    }
+
+    void Clear() {
+        FText.clear();
+        FText.shrink_to_fit();
+        FEntries = {};
+        FValues = {};
+        FSlots = {};
+        FOrder = {};
+    }
+
+private:
+    struct TEntry {
+        uint64_t Offset;
+        uint32_t Length;
+        uint32_t Hash;
+    };
+
+    int32_t Lookup(std::string_view Text, uint32_t h) const {
+        if (FSlots.empty()) return -1;
+        const size_t mask = FSlots.size() - 1;
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const uint32_t slot = FSlots[s];
+            if (slot == 0) return -1;
+            const TEntry& e = FEntries[slot - 1];
+            if (e.Hash == h && lists_detail::FoldedEqual(Key(slot - 1), Text))
+                return static_cast<int32_t>(slot - 1);
+        }
+    }
+
+    void Insert(std::string_view Text, uint32_t h, const TValue& Value) {
+        if ((FEntries.size() + 1) * 2 > FSlots.size()) Grow();
+        const uint32_t index = static_cast<uint32_t>(FEntries.size());
+        FEntries.push_back(TEntry{FText.size(), static_cast<uint32_t>(Text.size()), h});
+        FText.append(Text);
+        FValues.push_back(Value);
+        Place(index, h);
+    }
+
+    void Place(uint32_t index, uint32_t h) {
+        const size_t mask = FSlots.size() - 1;
+        size_t s = h & mask;
+        while (FSlots[s] != 0) s = (s + 1) & mask;
+        FSlots[s] = index + 1;
+    }
+
+    void Grow() {
+        const size_t size = FSlots.empty() ? 16 : FSlots.size() * 2;
+        FSlots.assign(size, 0);
+        for (uint32_t i = 0; i < FEntries.size(); ++i) Place(i, FEntries[i].Hash);
+    }
+
+    void SortOrder() const;
+
+    std::string FText;
+    std::vector<TEntry> FEntries;
+    std::vector<TValue> FValues;
+    std::vector<uint32_t> FSlots;
+    mutable std::vector<int32_t> FOrder;
+};
+
+// A list ordered by key, looked up by halving in the original; here it shares the hashed
+// implementation, which gives the same results.
+template <typename TValue>
+std::unique_ptr<TStringList<TValue>> NewSortedList() {
+    return std::make_unique<TStringList<TValue>>();
+}
+
+// A list looked up through a hash table keyed on the upper-cased text.
+template <typename TValue>
+std::unique_ptr<TStringList<TValue>> NewHashedList() {
+    return std::make_unique<TStringList<TValue>>();
+}
+
+// Texts in insertion order, duplicates allowed in principle; IndexOf gives the position of
+// the first entry equal to a text (letter case ignored) without scanning the list.
+class TPlainList {
+public:
+    int32_t Add(std::string_view Text);
+    int32_t IndexOf(std::string_view Text) const;
+    // Position of Text, appending it when absent.
+    int32_t IndexOfOrAdd(std::string_view Text);
+    int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    const std::string& operator[](int32_t i) const { return FItems[i]; }
+    const std::vector<std::string>& Items() const { return FItems; }
+    // Length in characters (UTF-8 code points) of the longest text; 0 when empty.
+    int32_t LongestLength() const;
+
+private:
+    std::vector<std::string> FItems;
+    TStringList<int32_t> FIndex;
+};
+
+// Number of characters (code points) of a UTF-8 text.
+int32_t Utf8Length(std::string_view s);
+
+template <typename TValue>
+void TStringList<TValue>::SortOrder() const {
+    FOrder.resize(FEntries.size());
+    for (size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = static_cast<int32_t>(i);
+    std::sort(FOrder.begin(), FOrder.end(), [this](int32_t a, int32_t b) {
+        return lists_detail::FoldedCompare(Key(a), Key(b)) < 0;
+    });
+}
+
+}  // namespace itn
