@@ -493,6 +493,7 @@ private:
     // Progress, OnNodeLoaded, then the node is released (or stays, see KeepUndeletedNodes).
     void FinishNode(TXmlNode* Node) {
         FPending = Node;
+        if (Node->FDepth == 1) Doc.FNodeEnd = In.Position(In.Cur);
         const int64_t pos = In.ProgressPosition(In.Cur);
         Doc.FPosition = pos;
         if (Doc.OnProgress) Doc.OnProgress(Doc, ClampSize(pos));
@@ -681,6 +682,7 @@ private:
             if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + f.Node->FName);
         }
     at_lt:
+        if (FStack.size() == 1) Doc.FNodeStart = In.Position(In.Cur);  // a node of depth 1 or its end tag
         if (!AfterLt()) throw EXmlParseError("Missing data after \"<\" in element " + f.Node->FName);
         if (*In.Cur == '/') {
             CloseTag();
@@ -888,6 +890,9 @@ void TNativeXml::LoadFromFile(const std::string& AFileName) {
     if (FLoading) throw std::logic_error("TNativeXml.LoadFromFile : unexpected situation");
     xml::TXmlInput input;
     input.SetPageSize(FPageSize);
+    const TTextRanges leaveOut = std::move(FLeaveOut);
+    FLeaveOut.clear();
+    if (!leaveOut.empty()) input.SetLeaveOut(&leaveOut);
     input.OpenFile(AFileName);  // EFOpenError leaves the document as it was
     if (OnFileOpened) OnFileOpened(input.Handle());
     try {
@@ -902,6 +907,9 @@ void TNativeXml::LoadFromString(std::string_view AText) {
     if (FLoading) throw std::logic_error("TNativeXml.LoadFromString : unexpected situation");
     xml::TXmlInput input;
     input.SetPageSize(FPageSize);
+    const TTextRanges leaveOut = std::move(FLeaveOut);
+    FLeaveOut.clear();
+    if (!leaveOut.empty()) input.SetLeaveOut(&leaveOut);
     input.OpenMemory(AText);
     Load(input);
 }
@@ -919,6 +927,7 @@ void TNativeXml::Load(xml::TXmlInput& Input) {
     FFileSize = Input.Size();
     if (OnProgress) OnProgress(*this, 0);
     const xml::TSourceEncoding encoding = Input.Start();
+    FExactPositions = Input.ExactPositions();
     xml::TXmlParser parser(*this, Input, encoding);
     try {
         parser.Run();

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/text_ranges.h"
 #include "input/xml_errors.h"
 
 namespace itn {
@@ -174,6 +175,13 @@ public:
     // The same for a file holding exactly these bytes (tests, fuzzing).
     void LoadFromString(std::string_view AText);
 
+    // Ranges of the text (file positions; of the inflated text for .gz input) that the next
+    // load reads as if they were not there, then forgets: ascending, disjoint, each made of
+    // whole nodes of one element, so that the rest is still well-formed. Nothing in them is
+    // parsed or reported; a plain file is not read there. UTF-8 and single-byte input only
+    // (see ExactPositions): a UTF-16 file raises std::logic_error.
+    void SetLeaveOut(TTextRanges Ranges) { FLeaveOut = std::move(Ranges); }
+
     // Frees every node. Not allowed during a load.
     void Clear();
 
@@ -189,6 +197,13 @@ public:
     // The size in bytes of the file being or last loaded.
     int64_t FileSize() const { return FFileSize; }
     bool Loading() const { return FLoading; }
+    // For a node of depth 1, during its events: the text position of its "<" (as
+    // ErrorPosition counts) and, in OnNodeLoaded, the position just after its end.
+    int64_t NodeStart() const { return FNodeStart; }
+    int64_t NodeEnd() const { return FNodeEnd; }
+    // True when text positions of the load are byte offsets of the text (UTF-8 and
+    // single-byte input); UTF-16 input counts the bytes converted so far.
+    bool ExactPositions() const { return FExactPositions; }
     // The byte position in the text the parser had reached when the last load failed (in the
     // inflated text for .gz input, as xml::LineAndColumn counts it).
     int64_t ErrorPosition() const { return FErrorPosition; }
@@ -215,6 +230,10 @@ private:
     int64_t FPosition = 0;
     int64_t FFileSize = 0;
     int64_t FErrorPosition = 0;
+    int64_t FNodeStart = 0;
+    int64_t FNodeEnd = 0;
+    bool FExactPositions = true;
+    TTextRanges FLeaveOut;
     size_t FPageSize = 256 * 1024;
     bool FLoading = false;
 };

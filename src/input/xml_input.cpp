@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "input/gz_input.h"
 #include "input/xml_errors.h"
@@ -107,14 +108,100 @@ size_t TXmlInput::ReadRaw(char* Dest, size_t Count) {
     return done;
 }
 
+size_t TXmlInput::ReadText(char* Dest, size_t Count) {
+    if (FLeaveOut == nullptr) return ReadRaw(Dest, Count);
+    const TTextRanges& ranges = *FLeaveOut;
+    // The kept text jumps to file position To from Dest + At on.
+    auto jump = [&](size_t At, int64_t To) {
+        const int64_t kept = FBase + (Dest + At - FBuf.get());
+        if (!FJumps.empty() && FJumps.back().first == kept) {
+            FJumps.back().second = To;
+        } else {
+            FJumps.emplace_back(kept, To);
+        }
+    };
+    size_t done = 0;
+    while (done < Count) {
+        // A range that begins here: passed over without reading, as far as it reaches.
+        if (FNextLeaveOut < ranges.size() && ranges[FNextLeaveOut].Begin <= FRawPos) {
+            const TTextRange& range = ranges[FNextLeaveOut++];
+            if (FRawPos < range.End) {
+                SkipRaw(range.End - FRawPos);
+                jump(done, FRawPos);
+            }
+            continue;
+        }
+        // Read a piece, then close up the ranges inside it.
+        const size_t n = ReadRaw(Dest + done, Count - done);
+        if (n == 0) break;
+        const int64_t pieceEnd = FRawPos + static_cast<int64_t>(n);
+        const char* from = Dest + done;
+        size_t to = done;
+        while (FRawPos < pieceEnd) {
+            const int64_t keepUntil = FNextLeaveOut < ranges.size()
+                                          ? std::min(pieceEnd, std::max(FRawPos, ranges[FNextLeaveOut].Begin))
+                                          : pieceEnd;
+            const size_t kept = static_cast<size_t>(keepUntil - FRawPos);
+            if (kept > 0 && Dest + to != from) std::memmove(Dest + to, from, kept);
+            to += kept;
+            from += kept;
+            FRawPos = keepUntil;
+            if (FRawPos == pieceEnd) break;
+            // In a range: drop what of it this piece holds.
+            const TTextRange& range = ranges[FNextLeaveOut];
+            const int64_t dropUntil = std::min(pieceEnd, range.End);
+            from += dropUntil - FRawPos;
+            FRawPos = dropUntil;
+            if (FRawPos == range.End) {
+                ++FNextLeaveOut;
+                jump(to, FRawPos);
+            }
+        }
+        done = to;
+    }
+    return done;
+}
+
+void TXmlInput::SkipRaw(int64_t Count) {
+    if (FFromMemory) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(Count, static_cast<int64_t>(FMemory.size() - FMemoryPos)));
+        FMemoryPos += n;
+        FRawPos += static_cast<int64_t>(n);
+        return;
+    }
+    if (!FGz && FHandle >= 0 && ::lseek(FHandle, Count, SEEK_CUR) >= 0) {
+        FRawPos += Count;
+        return;
+    }
+    // Inflated text (or a pipe) is read and dropped.
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::unique_ptr<char[]> sink = std::make_unique_for_overwrite<char[]>(kPiece);
+    while (Count > 0) {
+        const size_t n = ReadRaw(sink.get(), static_cast<size_t>(std::min<int64_t>(Count, kPiece)));
+        if (n == 0) return;
+        Count -= static_cast<int64_t>(n);
+        FRawPos += static_cast<int64_t>(n);
+    }
+}
+
+int64_t TXmlInput::FilePosition(int64_t Kept) const {
+    for (size_t i = FJumps.size(); i-- > 0;) {
+        if (FJumps[i].first <= Kept) return FJumps[i].second + (Kept - FJumps[i].first);
+    }
+    return Kept;
+}
+
 TSourceEncoding TXmlInput::Start() {
     FCap = std::max(FPageSize, kMinPage);
     FBuf = std::make_unique_for_overwrite<char[]>(FCap);
     FBase = 0;
     FEof = false;
+    FNextLeaveOut = 0;
+    FRawPos = 0;
+    FJumps.clear();
     size_t n = 0;
     while (n < 4) {
-        size_t k = ReadRaw(FBuf.get() + n, FCap - n);
+        size_t k = ReadText(FBuf.get() + n, FCap - n);
         if (k == 0) break;
         n += k;
     }
@@ -146,6 +233,8 @@ TSourceEncoding TXmlInput::Start() {
     }
     FEncoding = enc;
     FPassThrough = !(enc == TSourceEncoding::seUtf16LE || enc == TSourceEncoding::seUtf16BE);
+    if (!FPassThrough && FLeaveOut && !FLeaveOut->empty())
+        throw std::logic_error("TXmlInput.Start : ranges cannot be left out of UTF-16 text");
 
     if (enc == TSourceEncoding::seUtf16LE || enc == TSourceEncoding::seUtf16BE) {
         FRawCap = FCap;
@@ -187,6 +276,10 @@ bool TXmlInput::Refill(char*& Keep) {
     if (keep_off > 0) {
         std::memmove(buf, Keep, used);
         FBase += static_cast<int64_t>(keep_off);
+        // Only the last jump at or before the window's start still applies to it.
+        size_t k = 0;
+        while (k + 1 < FJumps.size() && FJumps[k + 1].first <= FBase) ++k;
+        if (k > 0) FJumps.erase(FJumps.begin(), FJumps.begin() + static_cast<ptrdiff_t>(k));
     }
     Keep = buf;
     Cur = buf + (cur_off - keep_off);
@@ -205,7 +298,7 @@ bool TXmlInput::Refill(char*& Keep) {
         End += k;
         return true;
     }
-    size_t k = ReadRaw(End, FCap - used);
+    size_t k = ReadText(End, FCap - used);
     if (k == 0) {
         FEof = true;
         return false;

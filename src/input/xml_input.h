@@ -6,6 +6,10 @@
 // The window holds UTF-8 or single-byte text: UTF-8 and single-byte input pass through as
 // they are (byte positions are exact), UTF-16 input is converted to UTF-8 while it is read
 // (positions then count the UTF-16 bytes converted so far).
+//
+// Parts of a UTF-8 or single-byte text can be left out (SetLeaveOut): the window then holds
+// the rest as if those bytes were not in the file, positions still count the file's bytes,
+// and a plain file is not even read there.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/text_ranges.h"
 
 namespace itn {
 class TBLFileStream;
@@ -49,6 +57,11 @@ public:
 
     // Bytes per read call; the window starts at this size and grows only for longer tokens.
     void SetPageSize(size_t Bytes);
+    // Ranges of the text to leave out, before Start; Ranges must outlive the reading. Only for
+    // UTF-8 and single-byte text: Start raises std::logic_error for UTF-16 input.
+    void SetLeaveOut(const TTextRanges* Ranges) { FLeaveOut = Ranges; }
+    // True when positions are byte offsets of the text (not for UTF-16 input).
+    bool ExactPositions() const { return FPassThrough; }
     // Size of the file on disk (compressed, for .gz), or of the memory block.
     int64_t Size() const { return FSize; }
     // True for a .gz file, inflated as it is read.
@@ -75,7 +88,10 @@ public:
     // Position in the text of a window pointer (exact for UTF-8 and single-byte input, also
     // inflated from .gz; for UTF-16 input the bytes converted so far).
     int64_t Position(const char* P) const {
-        return FPassThrough ? FBase + (P - FBuf.get()) : FRawConsumed;
+        if (!FPassThrough) return FRawConsumed;
+        const int64_t at = FBase + (P - FBuf.get());
+        if (FJumps.empty()) return at;
+        return FilePosition(at);
     }
     // Position for progress, in bytes of the file on disk: Position, or for .gz input the
     // compressed bytes behind the text read so far.
@@ -83,6 +99,12 @@ public:
 
 private:
     size_t ReadRaw(char* Dest, size_t Count);
+    // ReadRaw, leaving out the ranges of FLeaveOut.
+    size_t ReadText(char* Dest, size_t Count);
+    // Passes over Count bytes of the input.
+    void SkipRaw(int64_t Count);
+    // The file position of a position in the text that was kept.
+    int64_t FilePosition(int64_t Kept) const;
     void Grow(size_t MinFree, char*& Keep);
     size_t DecodeUtf16(char* Dest, size_t Room);
 
@@ -101,7 +123,15 @@ private:
 
     std::unique_ptr<char[]> FBuf;
     size_t FCap = 0;
-    int64_t FBase = 0;  // file position of FBuf[0] (pass-through modes)
+    int64_t FBase = 0;  // position of FBuf[0] in the kept text (pass-through modes)
+
+    // Left-out ranges: the next one to come, the file position of the next byte ReadRaw gives,
+    // and where the kept text jumps ahead in the file: from kept position first on, the file
+    // position is second + (kept - first). Jumps before the window are dropped at refills.
+    const TTextRanges* FLeaveOut = nullptr;
+    size_t FNextLeaveOut = 0;
+    int64_t FRawPos = 0;
+    std::vector<std::pair<int64_t, int64_t>> FJumps;
     bool FEof = false;
 
     TSourceEncoding FEncoding = TSourceEncoding::seSingleByte;

@@ -50,7 +50,18 @@ std::unique_ptr<TRoadPass> TPhase1Pass::ForLaterFile() const {
 }
 
 void TPhase1Pass::MergeLater(TRoadPass& Later) {
-    FTables.Merge(static_cast<TPhase1Pass&>(Later).FTables);
+    TPhase1Pass& later = static_cast<TPhase1Pass&>(Later);
+    FTables.Merge(later.FTables);
+    for (TFileLeaveOut& file : later.FLeaveOut) FLeaveOut.push_back(std::move(file));
+}
+
+void TPhase1Pass::StartFile() {
+    FRoadFeatures = 0;
+    FSurvey.StartFile();
+}
+
+void TPhase1Pass::EndFile() {
+    FLeaveOut.push_back(FSurvey.EndFile());
 }
 
 void TPhase1Pass::Finish() {
@@ -61,6 +72,7 @@ void TPhase1Pass::Finish() {
 }
 
 void TPhase1Pass::NodeNew(TXmlNode& Node) {
+    FSurvey.NodeNew(Node);
     if (Node.HasAttribute("fid")) {
         FCurrentFid = FidOf(&Node);
         FTables.VersionList->Prefetch(FCurrentFid);
@@ -71,6 +83,7 @@ void TPhase1Pass::NodeNew(TXmlNode& Node) {
 }
 
 void TPhase1Pass::NodeLoaded(TXmlNode& Node) {
+    FSurvey.NodeLoaded(Node);
     const std::string& name = Node.Name();
     if (name == "osgb:version"sv) KeepHighestVersion(*FTables.VersionList, FCurrentFid, Node.ValueAsInteger());
     const int depth = Node.TreeDepth();

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "roadjob/member_survey.h"
 #include "roadjob/road_pass.h"
 #include "roadjob/string_lists.h"
 #include "roadjob/vehicle_encoding.h"
@@ -29,9 +31,10 @@ public:
     // ExpectedFeatures: room reserved in the version table.
     explicit TPhase1Pass(size_t ExpectedFeatures = 0);
 
-    void StartFile() override { FRoadFeatures = 0; }
+    void StartFile() override;
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
+    void EndFile() override;
     bool FileHeldRoadFeatures() const override { return FRoadFeatures != 0; }
     std::unique_ptr<TRoadPass> ForLaterFile() const override;
     void MergeLater(TRoadPass& Later) override;
@@ -43,6 +46,8 @@ public:
     const TStringList<int32_t>& DepartedFeatures() const { return *FTables.DepartedFeatures; }
     const TVehicleVocabulary& VehicleUses() const { return FVehicleUses; }
     const TVehicleVocabulary& VehicleTypes() const { return FVehicleTypes; }
+    // Per road file, in file order: what phases 2 and 3 may leave out of it.
+    const std::vector<TFileLeaveOut>& LeaveOut() const { return FLeaveOut; }
 
 private:
     TPhase1Tables FTables;
@@ -51,6 +56,8 @@ private:
     // Road network features (links, nodes, roads, their information, ferries) of the file:
     // none means it is no ITN roads file.
     int64_t FRoadFeatures = 0;
+    TMemberSurvey FSurvey;
+    std::vector<TFileLeaveOut> FLeaveOut;
 };
 
 }  // namespace itn

@@ -19,6 +19,11 @@ std::unique_ptr<TRoadPass> TPhase2Pass::ForLaterFile() const {
     return std::make_unique<TPhase2Pass>(In, T.TurnLinkSet != nullptr);
 }
 
+TTextRanges TPhase2Pass::LeaveOut(int32_t FileIndex) const {
+    if (In.LeaveOut == nullptr || static_cast<size_t>(FileIndex) >= In.LeaveOut->size()) return {};
+    return (*In.LeaveOut)[FileIndex].Phase2;
+}
+
 void TPhase2Pass::MergeLater(TRoadPass& Later) {
     T.Merge(std::move(static_cast<TPhase2Pass&>(Later).T));
 }

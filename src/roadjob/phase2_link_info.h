@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "roadjob/member_survey.h"
 #include "roadjob/road_pass.h"
 #include "roadjob/road_records.h"
 #include "roadjob/road_rules.h"
@@ -41,6 +42,8 @@ struct TPhase2Inputs {
     const TVehicleVocabulary* VehicleTypeList = nullptr;
     bool TurnRestrictions = false;
     int32_t MaxHeightUnit = 1;
+    // Per road file: what this pass may leave out; none: every file is read whole.
+    const std::vector<TFileLeaveOut>* LeaveOut = nullptr;
 };
 
 class TPhase2Pass : public TRoadPass {
@@ -52,6 +55,7 @@ public:
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     std::unique_ptr<TRoadPass> ForLaterFile() const override;
+    TTextRanges LeaveOut(int32_t FileIndex) const override;
     void MergeLater(TRoadPass& Later) override;
 
     const TPhase2Tables& Tables() const { return T; }

@@ -31,6 +31,11 @@ void TPhase3Pass::Start(TAsyncFeatureWriter& Writer, int32_t RecordsBefore) {
     IdCounter = RecordsBefore;
 }
 
+TTextRanges TPhase3Pass::LeaveOut(int32_t FileIndex) const {
+    if (In.LeaveOut == nullptr || static_cast<size_t>(FileIndex) >= In.LeaveOut->size()) return {};
+    return (*In.LeaveOut)[FileIndex].Phase3;
+}
+
 void TPhase3Pass::BuildRoadLinkDataIndex() {
     RoadLinkDataIndex.Clear();
     const std::vector<TRoadLinkInformationData>& RoadLinkDataList = Phase2.RoadLinkDataList;

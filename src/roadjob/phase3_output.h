@@ -32,6 +32,8 @@ struct TPhase3Inputs {
     const TPhase2Tables* Phase2 = nullptr;
     const std::vector<TFloatPoint>* ConnectingNodePoints = nullptr;
     const TConnectingNodeIndex* ConnectingNodeIndex = nullptr;
+    // Per road file: what this pass may leave out; none: every file is read whole.
+    const std::vector<TFileLeaveOut>* LeaveOut = nullptr;
     // A line for the message list ("Found unknown descriptiveTerm: ...").
     std::function<void(const std::string& Line)> AddMessage;
 };
@@ -52,6 +54,7 @@ public:
     void StartFile() override { LastDepth = 0; }
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
+    TTextRanges LeaveOut(int32_t FileIndex) const override;
     // After the last file.
     void WriteFerryLinks();
 

@@ -28,6 +28,9 @@ struct TRoadJobOptions : TJobChoices {
     std::shared_ptr<TCoordinateTransform> OutputTransform;
     // Set by another thread (or a signal handler) to stop the run at the next feature.
     const std::atomic<bool>* Stop = nullptr;
+    // Phases 2 and 3 read every node of every file instead of leaving out the members phase 1
+    // found nothing for them in (the output is the same; tests compare the two).
+    bool ReadWholeFiles = false;
 };
 
 // Callbacks to the caller; any may be left empty.

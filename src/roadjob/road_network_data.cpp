@@ -75,8 +75,10 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
 
     // Phase 2: what other features say about road links.
     if (FEvents.ShowPhase) FEvents.ShowPhase("Phase 2 / 3");
+    const std::vector<TFileLeaveOut>* leaveOut = FOptions.ReadWholeFiles ? nullptr : &phase1->LeaveOut();
     const TPhase2Inputs inputs{&phase1->Versions(),    &phase1->DepartedFeatures(), &phase1->VehicleUses(),
-                               &phase1->VehicleTypes(), FOptions.TurnRestrictions,   FOptions.MaxHeightUnit};
+                               &phase1->VehicleTypes(), FOptions.TurnRestrictions,   FOptions.MaxHeightUnit,
+                               leaveOut};
     auto phase2 = std::make_unique<TPhase2Pass>(inputs, FOptions.TurnRestrictions && FOptions.UrbanPathsPresent);
     RunPhase(*phase2);
 
@@ -87,7 +89,7 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
     if (FEvents.ShowPhase) FEvents.ShowPhase("Phase 3 / 3");
     auto phase3 = std::make_unique<TPhase3Pass>(
         TPhase3Inputs{&FOptions, phase1.get(), &phase2->Tables(), &ConnectingNodePoints, &ConnectingNodeIndex,
-                      [this](const std::string& Line) { AddMessage(Line); }});
+                      leaveOut, [this](const std::string& Line) { AddMessage(Line); }});
     std::unique_ptr<TGISWrite> writer = OpenWriter();
     phase3->DefineNetworkTable(*writer);
     int32_t recordsBefore = 0;
@@ -208,14 +210,17 @@ void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
                 auto progress = [&laterProgress](int32_t Position) {
                     laterProgress.store(Position, std::memory_order_relaxed);
                 };
-                prefetch.Start(i + 1, [this, next, progress, pass = later.get()] {
+                prefetch.Start(i + 1, [this, next, index = i + 1, progress, pass = later.get()] {
                     pass->StartFile();
-                    ReadWith(next, *pass, progress);
+                    ReadWith(next, index, *pass, progress);
+                    pass->EndFile();
                 });
             }
         }
         Pass.StartFile();
+        Reader.SetLeaveOut(Pass.LeaveOut(i));
         ReadFile(Reader, file);
+        Pass.EndFile();
         if (!Pass.FileHeldRoadFeatures()) WarnNoRoadFeatures(file);
     }
 }
@@ -224,10 +229,11 @@ void TRoadNetworkData::WarnNoRoadFeatures(const std::string& FileName) {
     if (FEvents.Warning) FEvents.Warning("No ITN road features found in " + FileName);
 }
 
-void TRoadNetworkData::ReadWith(const std::string& FileName, TRoadPass& Pass,
+void TRoadNetworkData::ReadWith(const std::string& FileName, int32_t FileIndex, TRoadPass& Pass,
                                 const std::function<void(int32_t)>& Progress) {
     TNativeXml reader;
     ConnectReader(reader, Pass);
+    reader.SetLeaveOut(Pass.LeaveOut(FileIndex));
     reader.OnProgress = [&Progress](TNativeXml&, int32_t Position) { Progress(Position); };
     LoadChecked(reader, FileName);
 }

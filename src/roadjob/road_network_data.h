@@ -46,7 +46,8 @@ private:
     void ReadFile(TNativeXml& Reader, const std::string& FileName);
     // Reads a file with a reader of its own (on a prefetch thread); Progress gets the reader's
     // position as OnProgress does.
-    void ReadWith(const std::string& FileName, TRoadPass& Pass, const std::function<void(int32_t)>& Progress);
+    void ReadWith(const std::string& FileName, int32_t FileIndex, TRoadPass& Pass,
+                  const std::function<void(int32_t)>& Progress);
     // "No ITN road features found in <file>" through the Warning event.
     void WarnNoRoadFeatures(const std::string& FileName);
     // Loads FileName into Reader; an XML or value error gets the file's name, line and column

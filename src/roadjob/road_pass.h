@@ -3,7 +3,10 @@
 // and takes those tables in when that file's turn comes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+
+#include "input/text_ranges.h"
 
 namespace itn {
 
@@ -17,6 +20,11 @@ public:
     virtual void StartFile() {}
     virtual void NodeNew(TXmlNode& Node) = 0;
     virtual void NodeLoaded(TXmlNode& Node) = 0;
+    // After a file was read without error.
+    virtual void EndFile() {}
+    // What the reader may leave out of road file FileIndex (zero-based), as nothing this
+    // pass reacts to is there.
+    virtual TTextRanges LeaveOut(int32_t /*FileIndex*/) const { return {}; }
     // After a file: false when it held no road network feature (only phase 1 counts them).
     virtual bool FileHeldRoadFeatures() const { return true; }
     // A pass for a later file with empty tables of its own, or none when this pass reads

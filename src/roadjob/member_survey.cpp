@@ -1,0 +1,138 @@
+#include "roadjob/member_survey.h"
+
+#include <string_view>
+
+#include "input/native_xml.h"
+
+namespace itn {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// Every name phase 2 reacts to, wherever it stands below a member (an osgb:networkMember
+// only matters below one; an osgb:descriptiveTerm only in an osgb:roadMember).
+bool Phase2Reads(std::string_view Name) {
+    static constexpr std::string_view kNames[] = {
+        "osgb:RoadLinkInformation"sv, "osgb:referenceToRoadLink"sv, "osgb:directedLink"sv, "osgb:use"sv,
+        "osgb:type"sv, "osgb:roadName"sv, "osgb:instruction"sv, "osgb:feet"sv, "osgb:inches"sv,
+        "osgb:maxheight"sv, "osgb:RoadRouteInformation"sv};
+    for (std::string_view name : kNames)
+        if (Name == name) return true;
+    return false;
+}
+
+// The features phase 3 writes or keeps for the ferry links.
+bool Phase3Reads(std::string_view Name) {
+    return Name == "osgb:RoadLink"sv || Name == "osgb:FerryLink"sv || Name == "osgb:FerryNode"sv;
+}
+
+// True when a coordinate text surely holds only finite numbers below 10^12, which phase 3's
+// check accepts: digits (no run longer than 12), ".", ",", signs and blanks.
+bool PlainlyFinite(std::string_view Text) {
+    int digits = 0;
+    for (const char c : Text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 12) return false;
+            continue;
+        }
+        digits = 0;
+        if (c == '.' || c == ',' || c == '-' || c == '+' || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TMemberSurvey::TPassView::CloseRun() {
+    if (RunBegin >= 0 && RunEnd - RunBegin >= kMinimumRange && Ranges.size() < kMaximumRanges)
+        Ranges.push_back(TTextRange{RunBegin, RunEnd});
+    RunBegin = -1;
+}
+
+void TMemberSurvey::TPassView::MemberEnded(int64_t Start, int64_t End) {
+    if (Need) {
+        CloseRun();
+    } else {
+        if (RunBegin < 0) RunBegin = Start;
+        RunEnd = End;
+    }
+    Need = false;
+}
+
+void TMemberSurvey::StartFile() {
+    FPhase2 = TPassView();
+    FPhase3 = TPassView();
+    FMemberStart = 0;
+    FInRoadMember = false;
+    FFidInMember = false;
+    FExact = true;
+    FHadChild.assign(8, 0);
+}
+
+void TMemberSurvey::NodeNew(const TXmlNode& Node) {
+    const int depth = Node.TreeDepth();
+    if (depth >= 1) FHadChild[depth - 1] = 1;
+    if (static_cast<size_t>(depth) >= FHadChild.size()) FHadChild.resize(depth * 2 + 1, 0);
+    FHadChild[depth] = 0;
+    if (depth == 0) {
+        FExact = FExact && Node.Document()->ExactPositions();
+        return;
+    }
+
+    const std::string& name = Node.Name();
+    if (depth == 1) {
+        FMemberStart = Node.Document()->NodeStart();
+        FInRoadMember = name == "osgb:roadMember"sv;
+        FFidInMember = false;
+        // Roads and road information are what phase 2 is for.
+        FPhase2.Need = FInRoadMember || name == "osgb:roadInformationMember"sv;
+    }
+    if (Node.HasAttribute("fid")) {
+        FFidInMember = true;
+        // A feature inside a feature: the passes' idea of the current feature may then
+        // depend on members before this one.
+        if (depth >= 3) FPhase2.Whole = FPhase3.Whole = true;
+    }
+    if (Phase2Reads(name) || (depth >= 2 && name == "osgb:networkMember"sv) ||
+        (FInRoadMember && name == "osgb:descriptiveTerm"sv)) {
+        FPhase2.Need = true;
+    }
+    if (Phase3Reads(name)) {
+        FPhase3.Need = true;
+        // Its fid would be an earlier member's.
+        if (!FFidInMember) FPhase3.Whole = true;
+    }
+}
+
+void TMemberSurvey::NodeLoaded(const TXmlNode& Node) {
+    const int depth = Node.TreeDepth();
+    if (depth == 0) return;
+    const std::string& name = Node.Name();
+    const bool hadChild = FHadChild[depth] != 0;
+    // Phases 2 and 3 tell the end of a route or link by the depth of the node before it.
+    if (!hadChild && name == "osgb:RoadRouteInformation"sv) FPhase2.Whole = true;
+    if (!hadChild && name == "osgb:RoadLink"sv) FPhase3.Whole = true;
+    // Phase 3 checks every coordinate text it meets; keep what its check might refuse.
+    if (!FPhase3.Need && name == "gml:coordinates"sv && !PlainlyFinite(Node.ValueDirect())) {
+        FPhase3.Need = true;
+        if (!FFidInMember) FPhase3.Whole = true;
+    }
+    if (depth == 1) {
+        const int64_t end = Node.Document()->NodeEnd();
+        FPhase2.MemberEnded(FMemberStart, end);
+        FPhase3.MemberEnded(FMemberStart, end);
+    }
+}
+
+TFileLeaveOut TMemberSurvey::EndFile() {
+    FPhase2.CloseRun();
+    FPhase3.CloseRun();
+    TFileLeaveOut result;
+    if (FExact && !FPhase2.Whole) result.Phase2 = std::move(FPhase2.Ranges);
+    if (FExact && !FPhase3.Whole) result.Phase3 = std::move(FPhase3.Ranges);
+    return result;
+}
+
+}  // namespace itn

@@ -1,0 +1,70 @@
+// Which members of a road file (the children of its document element) phases 2 and 3 need.
+//
+// Phase 1 reads every node of a file. Beside it, the survey notes for each member whether
+// phase 2 or phase 3 would react to anything in it; what neither reacts to is left out of
+// their reading, so that phase 2 reads roads and road information and phase 3 road links,
+// ferries and little else. Leaving a member out gives the same tables and the same output as
+// reading it, because every state of those passes that lives longer than a member is either
+// set afresh at the start of each member or changed only by nodes that make the survey keep
+// their member. The names below are those the passes' handlers test; a change there needs
+// the same change here.
+//
+// A file that breaks an assumption of that argument (a node with a fid below a feature, a
+// link or route without child nodes, a link before any fid in its member) is read whole by
+// the pass concerned. Only UTF-8 and single-byte files are surveyed: UTF-16 ones are read
+// whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "input/text_ranges.h"
+
+namespace itn {
+
+class TXmlNode;
+
+// What phases 2 and 3 may leave out of one road file.
+struct TFileLeaveOut {
+    TTextRanges Phase2, Phase3;
+};
+
+class TMemberSurvey {
+public:
+    void StartFile();
+    // For every node of the file, from phase 1's handlers.
+    void NodeNew(const TXmlNode& Node);
+    void NodeLoaded(const TXmlNode& Node);
+    // After the file was read without error.
+    TFileLeaveOut EndFile();
+
+    // Runs of left-out members shorter than this are read all the same: a jump over a few
+    // bytes saves nothing. Past kMaximumRanges ranges in a file (files whose feature kinds
+    // alternate all the time) the rest of the file is read whole, to bound the memory.
+    static constexpr int64_t kMinimumRange = 64;
+    static constexpr size_t kMaximumRanges = size_t{1} << 21;
+
+private:
+    // One pass's view: whether it needs the member being read, and the run of members it
+    // does not need that ends with the last member read.
+    struct TPassView {
+        bool Need = false;
+        bool Whole = false;  // the pass reads this file whole
+        int64_t RunBegin = -1;
+        int64_t RunEnd = -1;
+        TTextRanges Ranges;
+        void MemberEnded(int64_t Start, int64_t End);
+        void CloseRun();
+    };
+
+    TPassView FPhase2, FPhase3;
+    int64_t FMemberStart = 0;
+    bool FInRoadMember = false;  // the member is an osgb:roadMember
+    bool FFidInMember = false;   // a node of the member so far had a fid
+    bool FExact = true;
+    // Per depth: whether the node open at that depth has had a child node.
+    std::vector<uint8_t> FHadChild;
+};
+
+}  // namespace itn
