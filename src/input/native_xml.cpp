@@ -189,6 +189,9 @@ public:
         }
     }
 
+    // Where an error raised now stands in the text: a handler's error at the end of its node.
+    int64_t ErrorPosition() const { return FAtNodeEnd ? In.EndPosition(In.Cur) : In.Position(In.Cur); }
+
     // After an error: the open nodes stay in the tree as they are; nodes deleted while open
     // are released now.
     void Abandon() {
@@ -493,11 +496,13 @@ private:
     // Progress, OnNodeLoaded, then the node is released (or stays, see KeepUndeletedNodes).
     void FinishNode(TXmlNode* Node) {
         FPending = Node;
-        if (Node->FDepth == 1) Doc.FNodeEnd = In.Position(In.Cur);
+        if (Node->FDepth == 1) Doc.FNodeEnd = In.EndPosition(In.Cur);
         const int64_t pos = In.ProgressPosition(In.Cur);
         Doc.FPosition = pos;
+        FAtNodeEnd = true;
         if (Doc.OnProgress) Doc.OnProgress(Doc, ClampSize(pos));
         if (Doc.OnNodeLoaded) Doc.OnNodeLoaded(Doc, *Node);
+        FAtNodeEnd = false;
         FPending = nullptr;
         Node->FOpen = false;
         if (Node->FDeleted) {
@@ -788,6 +793,7 @@ private:
     std::unique_ptr<TCodepageEncoder> FEncoder;
     std::vector<TFrame> FStack;
     TXmlNode* FPending = nullptr;  // the node being started or finished, not on the stack
+    bool FAtNodeEnd = false;       // in the handlers of a node's end
     std::string FScratch;
     std::string FRun;  // the text run after a child of the innermost element
 };
@@ -932,7 +938,7 @@ void TNativeXml::Load(xml::TXmlInput& Input) {
     try {
         parser.Run();
     } catch (...) {
-        FErrorPosition = Input.Position(Input.Cur);
+        FErrorPosition = parser.ErrorPosition();
         parser.Abandon();
         throw;
     }

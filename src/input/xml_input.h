@@ -93,6 +93,12 @@ public:
         if (FJumps.empty()) return at;
         return FilePosition(at);
     }
+    // Position just after the text that ends at P. It differs from Position(P) when a left-out
+    // range follows that text: P then also stands for the range's end.
+    int64_t EndPosition(const char* P) const {
+        if (!FPassThrough || FJumps.empty() || P == FBuf.get()) return Position(P);
+        return FilePosition(FBase + (P - 1 - FBuf.get())) + 1;
+    }
     // Position for progress, in bytes of the file on disk: Position, or for .gz input the
     // compressed bytes behind the text read so far.
     int64_t ProgressPosition(const char* P) const;
