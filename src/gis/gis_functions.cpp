@@ -21,9 +21,14 @@ void AppendFloatInv(std::string& out, double x) {
         out += '0';
         return;
     }
-    // 15 significant digits: d.dddddddddddddde[+-]XX
+    // 15 significant digits: d.dddddddddddddde[+-]XX. The shortest form that reads back as x
+    // is much cheaper to make; when it has at most 15 digits it is also x rounded to 15
+    // digits (its distance to x is below half a unit in the 15th digit), without the zeros.
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    int shortest = 0;
+    for (const char* q = buf; q < res.ptr && *q != 'e'; ++q) shortest += *q >= '0' && *q <= '9';
+    if (shortest > 15) res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
     const char* p = buf;
     bool negative = false;
     if (*p == '-') {
@@ -136,8 +141,14 @@ bool AppendXmlEscape(std::string& out, std::string_view text) {
 }
 
 std::string_view UnusableCoordinate(std::string_view Text) {
-    // Plain decimals are the rule: only a text with letters in it needs a closer look.
-    if (Text.find_first_of("eEiInN") == std::string_view::npos) return {};
+    // Plain decimals are the rule: only a text with an exponent, "inf" or "nan" in it needs a
+    // closer look. (One pass over the bytes: find_first_of would search the set per byte.)
+    bool letters = false;
+    for (const char c : Text) {
+        const char lower = static_cast<char>(c | 0x20);
+        letters |= lower == 'e' || lower == 'i' || lower == 'n';
+    }
+    if (!letters) return {};
     // Far beyond any grid's range, yet small enough that lengths and sums stay finite.
     constexpr double kLargest = 1e12;
     auto separates = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; };
