@@ -95,6 +95,8 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node) {
         // depend on members before this one.
         if (depth >= 3) FPhase2.Whole = FPhase3.Whole = true;
     }
+    // Its value is checked against the current feature: before any fid, an earlier member's.
+    if (!FFidInMember && name == "osgb:version"sv) FPhase2.Whole = FPhase3.Whole = true;
     if (Phase2Reads(name) || (depth >= 2 && name == "osgb:networkMember"sv) ||
         (FInRoadMember && name == "osgb:descriptiveTerm"sv)) {
         FPhase2.Need = true;

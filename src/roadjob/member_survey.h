@@ -10,9 +10,9 @@
 // the same change here.
 //
 // A file that breaks an assumption of that argument (a node with a fid below a feature, a
-// link or route without child nodes, a link before any fid in its member) is read whole by
-// the pass concerned. Only UTF-8 and single-byte files are surveyed: UTF-16 ones are read
-// whole.
+// link or route without child nodes, a link or a version before any fid in its member) is
+// read whole by the pass concerned. Only UTF-8 and single-byte files are surveyed: UTF-16
+// ones are read whole.
 #pragma once
 
 #include <cstddef>
