@@ -1,0 +1,250 @@
+// The member survey: which members (children of the document element) phases 2 and 3 may
+// leave out of a road file, as byte ranges, and the odd files a pass has to read whole.
+#include "roadjob/member_survey.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/native_xml.h"
+
+namespace itn {
+namespace {
+
+// A road file built member by member, each member's place noted.
+struct TRoadFile {
+    std::string Text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<osgb:FeatureCollection xmlns:osgb=\"urn:osgb\" xmlns:gml=\"urn:gml\" "
+                       "xmlns:xlink=\"urn:xlink\" fid=\"GDS-1\">";
+    std::vector<TTextRange> Members;
+
+    TRoadFile& Add(const std::string& Member) {
+        Text += "\n  ";
+        Members.push_back({static_cast<int64_t>(Text.size()), static_cast<int64_t>(Text.size() + Member.size())});
+        Text += Member;
+        return *this;
+    }
+    std::string Finished() const { return Text + "\n</osgb:FeatureCollection>\n"; }
+    // From the start of member First to the end of member Last.
+    TTextRange Span(size_t First, size_t Last) const { return {Members[First].Begin, Members[Last].End}; }
+};
+
+// Phase 1's reading of a file, the survey fed from its handlers.
+TFileLeaveOut Survey(TMemberSurvey& Survey, const std::string& Text) {
+    TNativeXml xml;
+    xml.SetPageSize(64);
+    xml.OnNodeNew = [&Survey](TNativeXml&, TXmlNode& Node) { Survey.NodeNew(Node); };
+    xml.OnNodeLoaded = [&Survey](TNativeXml&, TXmlNode& Node) { Survey.NodeLoaded(Node); };
+    Survey.StartFile();
+    xml.LoadFromString(Text);
+    return Survey.EndFile();
+}
+
+TFileLeaveOut Survey(const std::string& Text) {
+    TMemberSurvey survey;
+    return Survey(survey, Text);
+}
+
+std::string Fid(int N) { return "fid=\"osgb40000000000" + std::to_string(10000 + N) + "\""; }
+
+std::string RoadLink(int N, const std::string& Inside = "") {
+    return "<osgb:networkMember><osgb:RoadLink " + Fid(N) +
+           "><osgb:version>1</osgb:version><osgb:descriptiveTerm>A Road</osgb:descriptiveTerm>" + Inside +
+           "<osgb:polyline><gml:LineString><gml:coordinates>1,1 2,2</gml:coordinates></gml:LineString>"
+           "</osgb:polyline></osgb:RoadLink></osgb:networkMember>";
+}
+std::string NodeMember(const std::string& Kind, int N, const std::string& Coordinates = "437000,115000",
+                       const std::string& Inside = "") {
+    return "<osgb:networkMember><osgb:" + Kind + " " + Fid(N) + "><osgb:version>1</osgb:version>" + Inside +
+           "<osgb:point><gml:Point><gml:coordinates>" + Coordinates +
+           "</gml:coordinates></gml:Point></osgb:point></osgb:" + Kind + "></osgb:networkMember>";
+}
+std::string RoadNode(int N) { return NodeMember("RoadNode", N); }
+std::string FerryLink(int N) {
+    return "<osgb:networkMember><osgb:FerryLink " + Fid(N) +
+           "><osgb:version>1</osgb:version><osgb:directedNode orientation=\"-\" "
+           "xlink:href=\"#osgb4000000000000951\"/></osgb:FerryLink></osgb:networkMember>";
+}
+std::string Road(int N) {
+    return "<osgb:roadMember><osgb:Road " + Fid(N) +
+           "><osgb:version>1</osgb:version><osgb:roadName>High Street</osgb:roadName>"
+           "<osgb:networkMember xlink:href=\"#osgb4000000000000010\"/></osgb:Road></osgb:roadMember>";
+}
+std::string RoadLinkInformation(int N) {
+    return "<osgb:roadInformationMember><osgb:RoadLinkInformation " + Fid(N) +
+           "><osgb:version>1</osgb:version><osgb:referenceToRoadLink xlink:href=\"#osgb4000000000000010\"/>"
+           "</osgb:RoadLinkInformation></osgb:roadInformationMember>";
+}
+std::string RoadRouteInformation(int N) {
+    return "<osgb:roadInformationMember><osgb:RoadRouteInformation " + Fid(N) +
+           "><osgb:version>1</osgb:version><osgb:instruction>One Way</osgb:instruction><osgb:directedLink "
+           "orientation=\"+\" xlink:href=\"#osgb4000000000000010\"/></osgb:RoadRouteInformation>"
+           "</osgb:roadInformationMember>";
+}
+std::string Departed(int N) {
+    return "<osgb:departedMember><osgb:DepartedFeature " + Fid(N) +
+           "><osgb:reasonForDeparture>Deleted</osgb:reasonForDeparture></osgb:DepartedFeature>"
+           "</osgb:departedMember>";
+}
+const std::string kBoundedBy =
+    "<gml:boundedBy><gml:Box><gml:coordinates>437000,115000 438000,116000</gml:coordinates></gml:Box>"
+    "</gml:boundedBy>";
+// A member of Size bytes that neither pass needs.
+std::string Plain(size_t Size) {
+    const std::string open = "<osgb:queryTime>", close = "</osgb:queryTime>";
+    return open + std::string(Size - open.size() - close.size(), 'x') + close;
+}
+
+TEST(MemberSurvey, EachPassLeavesOutTheRunsOfMembersItDoesNotNeed) {
+    TRoadFile file;
+    file.Add(kBoundedBy)                  // 0: neither
+        .Add(RoadLink(1))                 // 1: phase 3
+        .Add(Plain(50))                   // 2: neither, too short alone
+        .Add(NodeMember("FerryNode", 2))  // 3: phase 3
+        .Add(RoadNode(3))                 // 4: neither
+        .Add(Departed(4))                 // 5: neither
+        .Add(FerryLink(5))                // 6: phase 3
+        .Add(Road(6))                     // 7: phase 2
+        .Add(Plain(50))                   // 8: neither, too short alone
+        .Add(RoadLinkInformation(7))      // 9: phase 2
+        .Add(RoadRouteInformation(8))     // 10: phase 2
+        .Add(RoadNode(9));                // 11: neither, the last member
+    const TFileLeaveOut got = Survey(file.Finished());
+    EXPECT_EQ(got.Phase2, (TTextRanges{file.Span(0, 6), file.Span(11, 11)}));
+    EXPECT_EQ(got.Phase3, (TTextRanges{file.Span(0, 0), file.Span(4, 5), file.Span(7, 11)}));
+}
+
+// A run shorter than kMinimumRange is read all the same.
+TEST(MemberSurvey, ShortRunsAreRead) {
+    for (const int64_t size : {TMemberSurvey::kMinimumRange - 1, TMemberSurvey::kMinimumRange}) {
+        SCOPED_TRACE(size);
+        TRoadFile file;
+        file.Add(Road(1)).Add(RoadLink(2)).Add(Plain(static_cast<size_t>(size))).Add(RoadLink(3)).Add(Road(4));
+        const TFileLeaveOut got = Survey(file.Finished());
+        ASSERT_EQ(file.Members[2].End - file.Members[2].Begin, size);
+        EXPECT_EQ(got.Phase2, (TTextRanges{file.Span(1, 3)}));
+        const TTextRanges phase3 = size < TMemberSurvey::kMinimumRange
+                                       ? TTextRanges{file.Span(0, 0), file.Span(4, 4)}
+                                       : TTextRanges{file.Span(0, 0), file.Span(2, 2), file.Span(4, 4)};
+        EXPECT_EQ(got.Phase3, phase3);
+    }
+}
+
+enum class TFate { LeftOut, Kept, Whole };
+
+// One member between two that neither pass needs: left out, kept, or the pass reads the file whole.
+TEST(MemberSurvey, WhatAMemberHoldsDecidesItsFateInEachPass) {
+    const struct {
+        const char* What;
+        std::string Member;
+        TFate Phase2, Phase3;
+    } cases[] = {
+        {"a road link", RoadLink(1), TFate::LeftOut, TFate::Kept},
+        {"a road", Road(1), TFate::Kept, TFate::LeftOut},
+        {"a road node", RoadNode(1), TFate::LeftOut, TFate::LeftOut},
+        {"a comment", "<!-- a comment long enough to be a range of its own, it has to be -->", TFate::LeftOut,
+         TFate::LeftOut},
+        {"a road name in a road link", RoadLink(1, "<osgb:roadName>Lost Lane</osgb:roadName>"), TFate::Kept,
+         TFate::Kept},
+        {"a height in feet in a road link",
+         RoadLink(1, "<osgb:heightRestriction><osgb:feet>14</osgb:feet></osgb:heightRestriction>"), TFate::Kept,
+         TFate::Kept},
+        {"a road name in a road node", NodeMember("RoadNode", 1, "1,1", "<osgb:roadName>A1</osgb:roadName>"),
+         TFate::Kept, TFate::LeftOut},
+        {"a descriptive term outside a road member",
+         NodeMember("RoadNode", 1, "1,1", "<osgb:descriptiveTerm>Trunk Road</osgb:descriptiveTerm>"),
+         TFate::LeftOut, TFate::LeftOut},
+        {"a network member reference below another member",
+         "<osgb:departedMember><osgb:DepartedFeature " + Fid(1) +
+             "><osgb:networkMember xlink:href=\"#osgb4000000000000010\"/></osgb:DepartedFeature></osgb:departedMember>",
+         TFate::Kept, TFate::LeftOut},
+        {"a road link with the fid on its member",
+         "<osgb:networkMember " + Fid(1) +
+             "><osgb:RoadLink><osgb:version>1</osgb:version><osgb:descriptiveTerm>A Road</osgb:descriptiveTerm>"
+             "</osgb:RoadLink></osgb:networkMember>",
+         TFate::LeftOut, TFate::Kept},
+        // Coordinates phase 3 might refuse.
+        {"nan in a road node", NodeMember("RoadNode", 1, "437000,115000 nan,2"), TFate::LeftOut, TFate::Kept},
+        {"1e13 in a road node", NodeMember("RoadNode", 1, "1e13,2"), TFate::LeftOut, TFate::Kept},
+        {"13 digits in a road node", NodeMember("RoadNode", 1, "1234567890123,2"), TFate::LeftOut, TFate::Kept},
+        {"a reference in a road node", NodeMember("RoadNode", 1, "1&#44;2"), TFate::LeftOut, TFate::Kept},
+        {"12 digits, decimals and signs in a road node",
+         NodeMember("RoadNode", 1, " 123456789012.123456789012,-1\t+2,3\n"), TFate::LeftOut, TFate::LeftOut},
+        // Files that break what leaving out rests on.
+        {"a fid below a feature",
+         NodeMember("RoadNode", 1, "1,1", "<osgb:reference " + Fid(2) + ">x</osgb:reference>"), TFate::Whole,
+         TFate::Whole},
+        {"a road link without child nodes",
+         "<osgb:networkMember><osgb:RoadLink " + Fid(1) + ">nothing inside</osgb:RoadLink></osgb:networkMember>",
+         TFate::LeftOut, TFate::Whole},
+        {"an empty road link", "<osgb:networkMember><osgb:RoadLink " + Fid(1) + "/></osgb:networkMember>",
+         TFate::LeftOut, TFate::Whole},
+        {"a road route information without child nodes",
+         "<osgb:roadInformationMember><osgb:RoadRouteInformation " + Fid(1) +
+             "/></osgb:roadInformationMember>",
+         TFate::Whole, TFate::LeftOut},
+        {"a road link before any fid in its member",
+         "<osgb:networkMember><osgb:RoadLink><osgb:descriptiveTerm>A Road</osgb:descriptiveTerm></osgb:RoadLink>"
+         "<osgb:x " + Fid(1) + "/></osgb:networkMember>",
+         TFate::LeftOut, TFate::Whole},
+        {"a version before any fid in its member",
+         "<osgb:roadMember><osgb:Road><osgb:version>1</osgb:version><osgb:roadName>Ghost Lane</osgb:roadName>"
+         "</osgb:Road></osgb:roadMember>",
+         TFate::Whole, TFate::Whole},
+        {"a ferry node without a fid",
+         "<osgb:networkMember><osgb:FerryNode><gml:coordinates>1,1</gml:coordinates></osgb:FerryNode>"
+         "</osgb:networkMember>",
+         TFate::LeftOut, TFate::Whole},
+        {"nan before any fid in its member",
+         "<osgb:networkMember><osgb:RoadNode><gml:coordinates>nan,1</gml:coordinates></osgb:RoadNode>"
+         "</osgb:networkMember>",
+         TFate::LeftOut, TFate::Whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TRoadFile file;
+        file.Add(RoadNode(100)).Add(c.Member).Add(RoadNode(101));
+        const TFileLeaveOut got = Survey(file.Finished());
+        auto expected = [&](TFate Fate) {
+            switch (Fate) {
+                case TFate::LeftOut: return TTextRanges{file.Span(0, 2)};
+                case TFate::Kept: return TTextRanges{file.Span(0, 0), file.Span(2, 2)};
+                case TFate::Whole: break;
+            }
+            return TTextRanges{};
+        };
+        EXPECT_EQ(got.Phase2, expected(c.Phase2));
+        EXPECT_EQ(got.Phase3, expected(c.Phase3));
+    }
+}
+
+// A survey serves file after file: what made one file be read whole does not carry over.
+TEST(MemberSurvey, EachFileStartsAfresh) {
+    TRoadFile odd, plain;
+    odd.Add(RoadNode(1)).Add("<osgb:networkMember><osgb:RoadLink " + Fid(2) + "/></osgb:networkMember>").Add(RoadNode(3));
+    plain.Add(RoadNode(1)).Add(RoadLink(2)).Add(Road(3)).Add(RoadNode(4));
+    TMemberSurvey survey;
+    EXPECT_TRUE(Survey(survey, odd.Finished()).Phase3.empty());
+    const TFileLeaveOut got = Survey(survey, plain.Finished());
+    EXPECT_EQ(got.Phase2, (TTextRanges{plain.Span(0, 1), plain.Span(3, 3)}));
+    EXPECT_EQ(got.Phase3, (TTextRanges{plain.Span(0, 0), plain.Span(2, 3)}));
+}
+
+// Positions of UTF-16 text are no byte offsets: such a file is read whole by both passes.
+TEST(MemberSurvey, Utf16FilesAreReadWhole) {
+    TRoadFile file;
+    file.Add(RoadNode(1)).Add(RoadLink(2)).Add(Road(3)).Add(RoadNode(4));
+    const std::string utf8 = file.Finished();
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : utf8) utf16 += std::string{c, '\0'};
+    const TFileLeaveOut plain = Survey(utf8);
+    EXPECT_FALSE(plain.Phase2.empty());
+    EXPECT_FALSE(plain.Phase3.empty());
+    const TFileLeaveOut wide = Survey(utf16);
+    EXPECT_TRUE(wide.Phase2.empty());
+    EXPECT_TRUE(wide.Phase3.empty());
+}
+
+}  // namespace
+}  // namespace itn
