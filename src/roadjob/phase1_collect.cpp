@@ -12,6 +12,7 @@ using namespace std::string_view_literals;
 
 void TPhase1Tables::Create() {
     VersionList = NewHashedList<int32_t>();
+    SeveralVersions = NewHashedList<int32_t>();
     DepartedFeatures = NewSortedList<int32_t>();
     VehicleUseNames = NewSortedList<int32_t>();
     VehicleTypeNames = NewSortedList<int32_t>();
@@ -19,7 +20,12 @@ void TPhase1Tables::Create() {
 
 void TPhase1Tables::Merge(const TPhase1Tables& Later) {
     const TStringList<int32_t>& versions = *Later.VersionList;
-    for (int32_t i = 0; i < versions.Count(); ++i) KeepHighestVersion(*VersionList, versions.Key(i), versions.Value(i));
+    constexpr int32_t kAhead = 16;  // table slots loaded ahead of their use
+    for (int32_t i = 0; i < versions.Count(); ++i) {
+        if (i + kAhead < versions.Count()) VersionList->Prefetch(versions.Key(i + kAhead));
+        KeepHighestVersion(*VersionList, versions.Key(i), versions.Value(i), SeveralVersions.get());
+    }
+    for (int32_t i = 0; i < Later.SeveralVersions->Count(); ++i) SeveralVersions->Add(Later.SeveralVersions->Key(i), 0);
     for (int32_t i = 0; i < Later.DepartedFeatures->Count(); ++i) DepartedFeatures->Add(Later.DepartedFeatures->Key(i), 0);
     for (int32_t i = 0; i < Later.VehicleUseNames->Count(); ++i) VehicleUseNames->Add(Later.VehicleUseNames->Key(i), 0);
     for (int32_t i = 0; i < Later.VehicleTypeNames->Count(); ++i)
@@ -61,7 +67,14 @@ void TPhase1Pass::StartFile() {
 }
 
 void TPhase1Pass::EndFile() {
+    EnterVersion();
     FLeaveOut.push_back(FSurvey.EndFile());
+}
+
+void TPhase1Pass::EnterVersion() {
+    if (!FVersionPending) return;
+    KeepHighestVersion(*FTables.VersionList, FVersionFid, FVersion, FTables.SeveralVersions.get());
+    FVersionPending = false;
 }
 
 void TPhase1Pass::Finish() {
@@ -74,6 +87,7 @@ void TPhase1Pass::Finish() {
 void TPhase1Pass::NodeNew(TXmlNode& Node) {
     FSurvey.NodeNew(Node);
     if (Node.HasAttribute("fid")) {
+        EnterVersion();
         FCurrentFid = FidOf(&Node);
         FTables.VersionList->Prefetch(FCurrentFid);
         if (IsRoadFeatureName(Node.Name())) ++FRoadFeatures;
@@ -85,7 +99,13 @@ void TPhase1Pass::NodeNew(TXmlNode& Node) {
 void TPhase1Pass::NodeLoaded(TXmlNode& Node) {
     FSurvey.NodeLoaded(Node);
     const std::string& name = Node.Name();
-    if (name == "osgb:version"sv) KeepHighestVersion(*FTables.VersionList, FCurrentFid, Node.ValueAsInteger());
+    if (name == "osgb:version"sv) {
+        const int32_t version = Node.ValueAsInteger();
+        EnterVersion();
+        FVersionFid = FCurrentFid;
+        FVersion = version;
+        FVersionPending = true;
+    }
     const int depth = Node.TreeDepth();
     if (name == "osgb:use"sv && depth == 4) {
         FTables.VehicleUseNames->Add(Node.ValueAsString(), 0);

@@ -17,6 +17,7 @@ namespace itn {
 
 struct TPhase1Tables {
     std::unique_ptr<TStringList<int32_t>> VersionList;       // TOID -> highest version
+    std::unique_ptr<TStringList<int32_t>> SeveralVersions;   // TOIDs met in more than one version
     std::unique_ptr<TStringList<int32_t>> DepartedFeatures;  // TOIDs
     std::unique_ptr<TStringList<int32_t>> VehicleUseNames;   // names in the form met first
     std::unique_ptr<TStringList<int32_t>> VehicleTypeNames;
@@ -43,6 +44,7 @@ public:
     void Finish();
 
     const TStringList<int32_t>& Versions() const { return *FTables.VersionList; }
+    const TStringList<int32_t>& SeveralVersions() const { return *FTables.SeveralVersions; }
     const TStringList<int32_t>& DepartedFeatures() const { return *FTables.DepartedFeatures; }
     const TVehicleVocabulary& VehicleUses() const { return FVehicleUses; }
     const TVehicleVocabulary& VehicleTypes() const { return FVehicleTypes; }
@@ -53,6 +55,12 @@ private:
     TPhase1Tables FTables;
     TVehicleVocabulary FVehicleUses, FVehicleTypes;
     std::string FCurrentFid;
+    // The version just read, entered at the start of the next feature (or the file's end),
+    // when its table slot has had time to arrive in the cache.
+    void EnterVersion();
+    std::string FVersionFid;
+    int32_t FVersion = 0;
+    bool FVersionPending = false;
     // Road network features (links, nodes, roads, their information, ferries) of the file:
     // none means it is no ITN roads file.
     int64_t FRoadFeatures = 0;

@@ -11,7 +11,7 @@ namespace itn {
 using namespace std::string_view_literals;
 
 TPhase2Pass::TPhase2Pass(const TPhase2Inputs& Inputs, bool WithTurnLinkSet)
-    : In(Inputs), Feature(*Inputs.VersionList, *Inputs.DepartedFeatures) {
+    : In(Inputs), Feature(*Inputs.VersionList, *Inputs.SeveralVersions, *Inputs.DepartedFeatures) {
     T.Create(WithTurnLinkSet);
 }
 
@@ -95,8 +95,15 @@ void TPhase2Pass::NodeNew(TXmlNode& Node) {
         }
     }
     if (InRoadMember && name == "osgb:networkMember"sv) {
-        MergeRoad(*T.RoadList, HrefOf(&Node), TRoad{CurRoadNameId, CurRoadNumberId, CurTrunk, CurPrimary});
+        std::string toid = HrefOf(&Node);
+        T.RoadList->Prefetch(toid);
+        PendingRoads.emplace_back(std::move(toid), TRoad{CurRoadNameId, CurRoadNumberId, CurTrunk, CurPrimary});
     }
+}
+
+void TPhase2Pass::MergeRoads() {
+    for (const auto& [toid, road] : PendingRoads) MergeRoad(*T.RoadList, toid, road);
+    PendingRoads.clear();
 }
 
 void TPhase2Pass::StoreTurnRestriction() {
@@ -130,6 +137,7 @@ void TPhase2Pass::StoreTurnRestriction() {
 void TPhase2Pass::NodeLoaded(TXmlNode& Node) {
     const std::string& name = Node.Name();
     const int depth = Node.TreeDepth();
+    if (depth == 1) MergeRoads();
     Feature.NodeLoaded(Node);
     if (Feature.Skip()) {
         // Nothing reads the nodes of a skipped feature.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "roadjob/member_survey.h"
@@ -37,6 +38,7 @@ struct TPhase2Tables {
 // What phase 2 reads from phase 1 and the options.
 struct TPhase2Inputs {
     const TStringList<int32_t>* VersionList = nullptr;
+    const TStringList<int32_t>* SeveralVersions = nullptr;
     const TStringList<int32_t>* DepartedFeatures = nullptr;
     const TVehicleVocabulary* VehicleUseList = nullptr;
     const TVehicleVocabulary* VehicleTypeList = nullptr;
@@ -52,6 +54,7 @@ public:
     TPhase2Pass(const TPhase2Inputs& Inputs, bool WithTurnLinkSet);
 
     void StartFile() override { LastDepth = 0; }
+    void EndFile() override { MergeRoads(); }
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     std::unique_ptr<TRoadPass> ForLaterFile() const override;
@@ -64,6 +67,8 @@ public:
 private:
     void ResetMember(const TXmlNode& Node);
     void StoreTurnRestriction();
+    // Merges the links of the roads read since the last call into RoadList, in reading order.
+    void MergeRoads();
     void ClearVehicleQualifiers();
     void AddVehicleUse(std::string_view Name, std::string_view ExceptFor);
     void AddVehicleType(std::string_view Name, std::string_view ExceptFor);
@@ -77,6 +82,9 @@ private:
     TIntegerArray CurrentVehicleUseElements, CurrentVehicleUseValues;
     TIntegerArray CurrentVehicleTypeElements, CurrentVehicleTypeValues;
     std::vector<std::string> NoTurnLinks, MandatoryTurnLinks;
+    // Links of the member being read with their road, merged at the member's end so that their
+    // table slots can be loaded meanwhile.
+    std::vector<std::pair<std::string, TRoad>> PendingRoads;
 
     // Working values of one member element.
     bool InRoadMember = false;

@@ -15,7 +15,7 @@ TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs)
     : In(std::move(Inputs)),
       Options(*In.Options),
       Phase2(*In.Phase2),
-      Feature(In.Phase1->Versions(), In.Phase1->DepartedFeatures()) {
+      Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()) {
     BuildRoadLinkDataIndex();
     if (Phase2.TurnLinkSet) FTurnCoords = NewHashedList<TTurnCoord>();
     LinkIdList = NewSortedList<int32_t>();
@@ -117,6 +117,8 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
 
     if (name == "osgb:descriptiveGroup"sv) {
         DescriptiveGroup = Node.ValueAsString();
+        // Halfway through the link: its road's entry is read at its end.
+        if (!LinkTOID.empty()) Phase2.RoadList->PrefetchEntry(LinkTOID);
     } else if (name == "osgb:descriptiveTerm"sv) {
         DescriptiveTerm = Node.ValueAsString();
     } else if (name == "osgb:natureOfRoad"sv) {

@@ -76,9 +76,9 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
     // Phase 2: what other features say about road links.
     if (FEvents.ShowPhase) FEvents.ShowPhase("Phase 2 / 3");
     const std::vector<TFileLeaveOut>* leaveOut = FOptions.ReadWholeFiles ? nullptr : &phase1->LeaveOut();
-    const TPhase2Inputs inputs{&phase1->Versions(),    &phase1->DepartedFeatures(), &phase1->VehicleUses(),
-                               &phase1->VehicleTypes(), FOptions.TurnRestrictions,   FOptions.MaxHeightUnit,
-                               leaveOut};
+    const TPhase2Inputs inputs{&phase1->Versions(),      &phase1->SeveralVersions(), &phase1->DepartedFeatures(),
+                               &phase1->VehicleUses(),   &phase1->VehicleTypes(),    FOptions.TurnRestrictions,
+                               FOptions.MaxHeightUnit,   leaveOut};
     auto phase2 = std::make_unique<TPhase2Pass>(inputs, FOptions.TurnRestrictions && FOptions.UrbanPathsPresent);
     RunPhase(*phase2);
 

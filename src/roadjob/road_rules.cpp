@@ -34,12 +34,19 @@ bool IsRoadNumber(std::string_view Text) {
 void TCurrentFeature::FeatureStart(TXmlNode& Node) {
     FSkip = false;
     FFid = FidOf(&Node);
-    FVersions.Prefetch(FFid);
+    FSeveral.Prefetch(FFid);
     FVersionRead = false;
     if (FDeparted.Contains(FFid)) FSkip = true;
 }
 
 void TCurrentFeature::VersionRead(TXmlNode& Node) {
+    if (!FSeveral.Contains(FFid)) {
+        // The only version of the feature in all the files: the current one, as phase 1 kept
+        // it. The large version table is not needed (the usual case).
+        FVersion = Node.ValueAsInteger();
+        FVersionRead = true;
+        return;
+    }
     const int32_t* current = FVersions.Find(FFid);
     if (current && *current != Node.ValueAsInteger()) FSkip = true;
     FVersion = current ? *current : 0;

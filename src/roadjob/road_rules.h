@@ -23,11 +23,15 @@ int32_t HeightInUnit(int32_t Feet, int32_t Inches, double Metres, int32_t Unit);
 // True when a character after the first is an ASCII digit.
 bool IsRoadNumber(std::string_view Text);
 
-// A feature's versions: the highest one counts.
-inline void KeepHighestVersion(TStringList<int32_t>& Versions, std::string_view Toid, int32_t Version) {
+// A feature's versions: the highest one counts. Several, when given, collects the features met
+// in more than one version: only those can be superseded.
+inline void KeepHighestVersion(TStringList<int32_t>& Versions, std::string_view Toid, int32_t Version,
+                               TStringList<int32_t>* Several = nullptr) {
     bool added;
     int32_t* known = Versions.FindOrAdd(Toid, Version, added);
-    if (!added && Version > *known) *known = Version;
+    if (added || Version == *known) return;
+    if (Several) Several->Add(Toid, 0);
+    if (Version > *known) *known = Version;
 }
 
 // Under two bridges the lower one limits the route.
@@ -53,8 +57,10 @@ inline void MergeRoad(TStringList<TRoad>& Roads, std::string_view Toid, const TR
 // are skipped by the passes after phase 1.
 class TCurrentFeature {
 public:
-    TCurrentFeature(const TStringList<int32_t>& Versions, const TStringList<int32_t>& Departed)
-        : FVersions(Versions), FDeparted(Departed) {}
+    // Several: the features met in more than one version (KeepHighestVersion).
+    TCurrentFeature(const TStringList<int32_t>& Versions, const TStringList<int32_t>& Several,
+                    const TStringList<int32_t>& Departed)
+        : FVersions(Versions), FSeveral(Several), FDeparted(Departed) {}
 
     // At the start of every node. Inline: it runs for every node of the file.
     void NodeNew(TXmlNode& Node) {
@@ -77,6 +83,7 @@ private:
     void VersionRead(TXmlNode& Node);
 
     const TStringList<int32_t>& FVersions;
+    const TStringList<int32_t>& FSeveral;
     const TStringList<int32_t>& FDeparted;
     std::string FFid;
     bool FSkip = false;

@@ -57,6 +57,21 @@ public:
         if (!FSlots.empty()) __builtin_prefetch(&FSlots[lists_detail::FoldedHash(Text) & (FSlots.size() - 1)]);
     }
 
+    // After Prefetch, once the slot has had time to arrive: starts loading the entry that a
+    // look-up of Text will read (a key that is present costs a second memory access).
+    void PrefetchEntry(std::string_view Text) const {
+        if (FSlots.empty()) return;
+        const uint32_t h = lists_detail::FoldedHash(Text);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const TSlot slot = FSlots[s];
+            if (slot.Entry == 0) return;
+            if (slot.Hash == h) {
+                __builtin_prefetch(&FEntries[slot.Entry - 1]);
+                return;
+            }
+        }
+    }
     int32_t IndexOf(std::string_view Text) const {
         return FEntries.empty() ? -1 : Lookup(Text, lists_detail::FoldedHash(Text));
     }

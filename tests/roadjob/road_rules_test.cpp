@@ -49,8 +49,13 @@ TEST(RoundingTest, HalfToEvenWithinThirtyTwoBits) {
 // What several features (or files merged in order) say about one link, in reading order.
 TEST(MergeRuleTest, VersionsHeightsAndRoads) {
     auto versions = NewHashedList<int32_t>();
-    for (int32_t v : {3, 5, 4}) KeepHighestVersion(*versions, "osgb1", v);
+    auto several = NewHashedList<int32_t>();
+    for (int32_t v : {3, 5, 4}) KeepHighestVersion(*versions, "osgb1", v, several.get());
     EXPECT_EQ(*versions->Find("osgb1"), 5);
+    // Only a feature met in another version than before can be superseded.
+    for (int32_t v : {2, 2}) KeepHighestVersion(*versions, "osgb2", v, several.get());
+    EXPECT_TRUE(several->Contains("osgb1"));
+    EXPECT_FALSE(several->Contains("osgb2"));
 
     auto heights = NewSortedList<int32_t>();
     for (int32_t h : {420, 380, 400}) KeepLowestHeight(*heights, "osgb1", h);
