@@ -143,10 +143,23 @@ bool AppendXmlEscape(std::string& out, std::string_view text) {
 std::string_view UnusableCoordinate(std::string_view Text) {
     // Plain decimals are the rule: only a text with an exponent, "inf" or "nan" in it needs a
     // closer look. (One pass over the bytes: find_first_of would search the set per byte.)
+    // Eight bytes at a time: a zero byte in (bytes | 0x20) ^ letter marks the letter.
+    auto hasLetter = [](uint64_t w) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        const uint64_t lower = w | (kOnes * 0x20);
+        auto zero = [&](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+        return zero(lower ^ (kOnes * 'e')) | zero(lower ^ (kOnes * 'i')) | zero(lower ^ (kOnes * 'n'));
+    };
     bool letters = false;
-    for (const char c : Text) {
-        const char lower = static_cast<char>(c | 0x20);
-        letters |= lower == 'e' || lower == 'i' || lower == 'n';
+    size_t k = 0;
+    for (; k + 8 <= Text.size() && !letters; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, Text.data() + k, 8);
+        letters = hasLetter(w) != 0;
+    }
+    for (; k < Text.size() && !letters; ++k) {
+        const char lower = static_cast<char>(Text[k] | 0x20);
+        letters = lower == 'e' || lower == 'i' || lower == 'n';
     }
     if (!letters) return {};
     // Far beyond any grid's range, yet small enough that lengths and sums stay finite.

@@ -13,13 +13,20 @@ namespace {
 // Every name phase 2 reacts to, wherever it stands below a member (an osgb:networkMember
 // only matters below one; an osgb:descriptiveTerm only in an osgb:roadMember).
 bool Phase2Reads(std::string_view Name) {
-    static constexpr std::string_view kNames[] = {
-        "osgb:RoadLinkInformation"sv, "osgb:referenceToRoadLink"sv, "osgb:directedLink"sv, "osgb:use"sv,
-        "osgb:type"sv, "osgb:roadName"sv, "osgb:instruction"sv, "osgb:feet"sv, "osgb:inches"sv,
-        "osgb:maxheight"sv, "osgb:RoadRouteInformation"sv};
-    for (std::string_view name : kNames)
-        if (Name == name) return true;
-    return false;
+    // By length first: this runs for every node of every file.
+    switch (Name.size()) {
+        case 8: return Name == "osgb:use"sv;
+        case 9: return Name == "osgb:type"sv || Name == "osgb:feet"sv;
+        case 11: return Name == "osgb:inches"sv;
+        case 13: return Name == "osgb:roadName"sv;
+        case 14: return Name == "osgb:maxheight"sv;
+        case 16: return Name == "osgb:instruction"sv;
+        case 17: return Name == "osgb:directedLink"sv;
+        case 23: return Name == "osgb:referenceToRoadLink"sv;
+        case 24: return Name == "osgb:RoadLinkInformation"sv;
+        case 25: return Name == "osgb:RoadRouteInformation"sv;
+        default: return false;
+    }
 }
 
 // The features phase 3 writes or keeps for the ferry links.

@@ -85,11 +85,12 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
     if (name == "osgb:RoadLink"sv || name == "osgb:FerryLink"sv) {
         LinkTOID = FidOf(&Node);
         // The link's entries are looked up when it ends: start loading their table slots.
-        LinkIdList->Prefetch(LinkTOID);
-        Phase2.OnewayList->Prefetch(LinkTOID);
-        Phase2.RoadList->Prefetch(LinkTOID);
-        Phase2.HeightList->Prefetch(LinkTOID);
-        RoadLinkDataIndex.Prefetch(LinkTOID);
+        const uint32_t hash = lists_detail::FoldedHash(LinkTOID);
+        LinkIdList->PrefetchHash(hash);
+        Phase2.OnewayList->PrefetchHash(hash);
+        Phase2.RoadList->PrefetchHash(hash);
+        Phase2.HeightList->PrefetchHash(hash);
+        RoadLinkDataIndex.PrefetchHash(hash);
         IsFerry = name == "osgb:FerryLink"sv;
         FerryFromNode.clear();
         FerryToNode.clear();

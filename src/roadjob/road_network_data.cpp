@@ -145,15 +145,16 @@ std::unique_ptr<TGISWrite> TRoadNetworkData::OpenWriter() const {
 }
 
 size_t TRoadNetworkData::ExpectedFeatures() const {
-    // ITN road files hold roughly one feature per kilobyte; gzip shrinks them more than ten
-    // times. Only a first reservation: the tables grow as needed.
+    // ITN road files hold roughly one feature per 800 to 1,000 bytes; gzip shrinks them more
+    // than ten times. Only a first reservation: the tables grow as needed, but growing the
+    // version table of a national run costs a second copy of it for a while.
     uint64_t bytes = 0;
     for (const std::string& file : FOptions.RoadFiles) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(file, ec);
         if (!ec) bytes += IsGzFileName(file) ? size * 10 : size;
     }
-    return static_cast<size_t>(std::min<uint64_t>(bytes / 1024, 16'000'000));
+    return static_cast<size_t>(std::min<uint64_t>(bytes / 768, 16'000'000));
 }
 
 void TRoadNetworkData::ConnectReader(TNativeXml& Reader, TRoadPass& Pass) const {

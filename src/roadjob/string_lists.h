@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "roadjob/large_table_allocator.h"
+
 namespace itn {
 
 namespace lists_detail {
@@ -53,8 +55,10 @@ public:
 
     // Starts loading the table slot of Text into the cache, for a look-up soon after; a
     // feature's TOID is known at its start tag and looked up some elements later.
-    void Prefetch(std::string_view Text) const {
-        if (!FSlots.empty()) __builtin_prefetch(&FSlots[lists_detail::FoldedHash(Text) & (FSlots.size() - 1)]);
+    void Prefetch(std::string_view Text) const { PrefetchHash(lists_detail::FoldedHash(Text)); }
+    // The same for a key whose hash (lists_detail::FoldedHash) is known: every list hashes alike.
+    void PrefetchHash(uint32_t Hash) const {
+        if (!FSlots.empty()) __builtin_prefetch(&FSlots[Hash & (FSlots.size() - 1)]);
     }
 
     // After Prefetch, once the slot has had time to arrive: starts loading the entry that a
@@ -180,8 +184,8 @@ private:
     void SortOrder() const;
 
     std::string FText;
-    std::vector<TEntry> FEntries;
-    std::vector<TSlot> FSlots;
+    std::vector<TEntry, TLargeTableAllocator<TEntry>> FEntries;
+    std::vector<TSlot, TLargeTableAllocator<TSlot>> FSlots;
     mutable std::vector<int32_t> FOrder;
 };
 
