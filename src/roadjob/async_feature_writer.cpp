@@ -1,5 +1,7 @@
 #include "roadjob/async_feature_writer.h"
 
+#include <pthread.h>
+
 #include "roadjob/line_location.h"
 
 namespace itn {
@@ -11,7 +13,10 @@ constexpr size_t kMaxQueued = 4;
 
 TAsyncFeatureWriter::TAsyncFeatureWriter(TGISWrite& Writer)
     : FWriter(Writer), FCurrent(std::make_unique<TBatch>()) {
-    FThread = std::thread([this] { Run(); });
+    FThread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "itn-writer");  // named for profilers and top
+        Run();
+    });
 }
 
 TAsyncFeatureWriter::~TAsyncFeatureWriter() {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include <pthread.h>
+
 namespace itn {
 
 TFilePrefetch::~TFilePrefetch() {
@@ -14,6 +16,7 @@ void TFilePrefetch::Start(int32_t Index, std::function<void()> Work) {
     FError = nullptr;
     FDone = false;
     FThread = std::thread([this, Work = std::move(Work)] {
+        pthread_setname_np(pthread_self(), "itn-read-ahead");  // named for profilers and top
         try {
             Work();
         } catch (...) {

@@ -59,7 +59,7 @@ void CheckCoordinates(std::string_view Text, std::string_view Fid) {
     }
 }
 
-int32_t ScanCoordinateEnds(std::string_view Text, TFloatPoint& First, TFloatPoint& Last) {
+int32_t CoordinateEnds(std::string_view Text, std::string_view& First, std::string_view& Last) {
     int32_t count = 0;
     size_t i = 0, lastStart = 0, lastEnd = 0;
     const size_t n = Text.size();
@@ -68,13 +68,74 @@ int32_t ScanCoordinateEnds(std::string_view Text, TFloatPoint& First, TFloatPoin
         if (i >= n) break;
         const size_t start = i;
         while (i < n && !IsBlank(Text[i])) ++i;
-        if (count == 0) First = ParseCoordPair(Text.substr(start, i - start));
+        if (count == 0) First = Text.substr(start, i - start);
         lastStart = start;
         lastEnd = i;
         ++count;
     }
-    if (count > 0) Last = ParseCoordPair(Text.substr(lastStart, lastEnd - lastStart));
+    if (count > 0) Last = Text.substr(lastStart, lastEnd - lastStart);
     return count;
+}
+
+namespace {
+
+// A decimal "-ddd.ddd" (sign and fraction optional, at least one digit before any point) of
+// at most 15 significant digits, without the zeros that do not change its value: the sign
+// of zero, leading zeros, trailing zeros of the fraction and a point with nothing after it.
+// False for every other text.
+bool PlainDecimal(std::string_view Text, std::string_view& Sign, std::string_view& Whole, std::string_view& Fraction) {
+    if (Text.size() > 24) return false;  // keeps far from the numbers doubles cannot tell apart
+    size_t i = 0;
+    const bool negative = !Text.empty() && Text[0] == '-';
+    if (negative) ++i;
+    const size_t wholeStart = i;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+    if (i == wholeStart) return false;
+    Whole = Text.substr(wholeStart, i - wholeStart);
+    Fraction = {};
+    if (i < Text.size()) {
+        if (Text[i] != '.') return false;
+        const size_t fractionStart = ++i;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+        if (i != Text.size()) return false;
+        Fraction = Text.substr(fractionStart);
+    }
+    while (!Whole.empty() && Whole.front() == '0') Whole.remove_prefix(1);
+    while (!Fraction.empty() && Fraction.back() == '0') Fraction.remove_suffix(1);
+    size_t significant = Whole.size() + Fraction.size();
+    if (Whole.empty()) {
+        std::string_view f = Fraction;
+        while (!f.empty() && f.front() == '0') f.remove_prefix(1);
+        significant = f.size();
+    }
+    if (significant > 15) return false;
+    Sign = negative && significant > 0 ? std::string_view("-") : std::string_view();
+    return true;
+}
+
+bool SameDecimal(std::string_view A, std::string_view B, bool& Decided) {
+    std::string_view sa, wa, fa, sb, wb, fb;
+    if (!PlainDecimal(A, sa, wa, fa) || !PlainDecimal(B, sb, wb, fb)) {
+        Decided = false;
+        return false;
+    }
+    return sa == sb && wa == wb && fa == fb;
+}
+
+}  // namespace
+
+bool SameCoordPair(std::string_view A, std::string_view B) {
+    const size_t ca = A.find(','), cb = B.find(',');
+    if (ca != std::string_view::npos && cb != std::string_view::npos) {
+        std::string_view ya = A.substr(ca + 1), yb = B.substr(cb + 1);
+        ya = ya.substr(0, ya.find(','));
+        yb = yb.substr(0, yb.find(','));
+        bool decided = true;
+        const bool sameX = SameDecimal(A.substr(0, ca), B.substr(0, cb), decided);
+        const bool sameY = decided && SameDecimal(ya, yb, decided);
+        if (decided) return sameX && sameY;
+    }
+    return ParseCoordPair(A) == ParseCoordPair(B);
 }
 
 TPointOnLine LocatePointOnLine(const TFloatPoint& X, const TFloatPoint* P, int32_t L) {

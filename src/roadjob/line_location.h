@@ -23,9 +23,14 @@ void ParseCoordinates(std::string_view Text, TFloatPointArrayEx& Points);
 // text is not a finite number of a size a grid can have (nan, inf, 1e308).
 void CheckCoordinates(std::string_view Text, std::string_view Fid);
 
-// The number of tuples of a coordinate text, and its first and last point (left unchanged when
-// there are none), without parsing the others.
-int32_t ScanCoordinateEnds(std::string_view Text, TFloatPoint& First, TFloatPoint& Last);
+// The number of tuples of a coordinate text, and the texts of its first and last tuple (left
+// unchanged when there are none), without parsing any.
+int32_t CoordinateEnds(std::string_view Text, std::string_view& First, std::string_view& Last);
+
+// Whether two tuples give the same point (ParseCoordPair): plain decimals of up to 15 digits
+// are compared as texts without their redundant zeros, as no two of them read as one number;
+// other texts by their values.
+bool SameCoordPair(std::string_view A, std::string_view B);
 
 struct TPointOnLine {
     double percent = 0;    // along / total length, 0 for a line of length 0

@@ -181,10 +181,17 @@ void TPhase3Pass::WriteRoadLink() {
     TFloatPoint first, last;
     int32_t L;
     if (nodes.empty()) {
-        L = ScanCoordinateEnds(CoordsText, first, last);
-        if (!(Options.SplitLoopLinks && L >= 2 && first == last)) {
+        std::string_view firstText, lastText;
+        L = CoordinateEnds(CoordsText, firstText, lastText);
+        if (!(Options.SplitLoopLinks && L >= 2 && SameCoordPair(firstText, lastText))) {
             WriteLinkRecord(0, ZlevelFrom, ZlevelTo, CoordsText);
-            StoreTurnCoord(0, L, first, last);
+            if (FTurnCoords) {
+                if (L > 0) {
+                    first = ParseCoordPair(firstText);
+                    last = ParseCoordPair(lastText);
+                }
+                StoreTurnCoord(0, L, first, last);
+            }
             return;
         }
     }

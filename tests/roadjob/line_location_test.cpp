@@ -22,6 +22,31 @@ TEST(LineLocationTest, ParsesCoordinateTexts) {
     EXPECT_EQ(ParseCoordPair("437500.25,115200.5"), (TFloatPoint{437500.25, 115200.5}));
 }
 
+// Whether a link is closed is told from the texts of its end tuples where they are plain
+// decimals; the answer must be the one the values give.
+TEST(LineLocationTest, SameCoordPairAgreesWithTheValues) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"437000.5,115000", "437000.50,115000.0"}, {"437000.5,115000", "437000.51,115000"},
+        {"0,0", "-0.0,0.000"},                     {"007.25,1", "7.25,1."},
+        {"1,2,3", "1,2,4"},                        {"1,2", "1,3"},
+        {"0.000123,5", "0.0001230,5"},             {"1e2,5", "100,5"},
+        {"+100,5", "100,5"},                       {".5,1", "0.5,1"},
+        {"5", "0,5"},                              {"abc,1", "0,1"},
+        {"1234567890.123456,1", "1234567890.1234560,1"},
+        {"0.1000000000000000055511151231257827,1", "0.1,1"},
+        {"437000,115000", "437000,115000 "},
+    };
+    for (const auto& [a, b] : cases) {
+        const bool byValue = ParseCoordPair(a) == ParseCoordPair(b);
+        EXPECT_EQ(SameCoordPair(a, b), byValue) << a << " / " << b;
+        EXPECT_EQ(SameCoordPair(b, a), byValue) << b << " / " << a;
+    }
+    std::string_view first, last;
+    EXPECT_EQ(CoordinateEnds(" 1,2 3,4\n 5,6 ", first, last), 3);
+    EXPECT_EQ(first, "1,2");
+    EXPECT_EQ(last, "5,6");
+}
+
 TEST(LineLocationTest, CoordinatesMustBeFiniteNumbers) {
     for (const char* good : {"1,1 2,2", "437500.25,115200.5,10", "1e2,1E2 -2.5e+2,2", "1e12,-1e12", "", "  "}) {
         EXPECT_NO_THROW(CheckCoordinates(good, "4000000000000001")) << good;
