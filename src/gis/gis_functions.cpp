@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace itn {
@@ -20,6 +21,32 @@ void AppendFloatInv(std::string& out, double x) {
     if (x == 0) {
         out += '0';
         return;
+    }
+    // Grid coordinates have at most three decimals. When x * 1000 is a whole number N below
+    // 10^15 (and not 0), N / 1000 lies closer to x than half a unit in the 15th digit, so it
+    // is x rounded to 15 digits: its digits, without the zeros of the fraction.
+    const double scaled = x * 1000;
+    if (std::fabs(scaled) < 1e15) {
+        const auto whole = static_cast<int64_t>(scaled);
+        if (whole != 0 && static_cast<double>(whole) == scaled) {
+            const uint64_t n = whole < 0 ? static_cast<uint64_t>(-whole) : static_cast<uint64_t>(whole);
+            char digits[24];
+            char* end = std::to_chars(digits, digits + sizeof digits, n / 1000).ptr;
+            uint32_t fraction = static_cast<uint32_t>(n % 1000);
+            if (fraction != 0) {
+                *end++ = '.';
+                *end++ = static_cast<char>('0' + fraction / 100);
+                fraction %= 100;
+                if (fraction != 0) {
+                    *end++ = static_cast<char>('0' + fraction / 10);
+                    fraction %= 10;
+                    if (fraction != 0) *end++ = static_cast<char>('0' + fraction);
+                }
+            }
+            if (whole < 0) out += '-';
+            out.append(digits, static_cast<size_t>(end - digits));
+            return;
+        }
     }
     // 15 significant digits: d.dddddddddddddde[+-]XX. The shortest form that reads back as x
     // is much cheaper to make; when it has at most 15 digits it is also x rounded to 15

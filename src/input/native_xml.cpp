@@ -40,6 +40,19 @@ std::string TXmlNode::AttributeByName(std::string_view AName) const {
     return i < 0 ? std::string() : AttributeText(FAttrs[static_cast<size_t>(i)]);
 }
 
+bool TXmlNode::PlainAttribute(std::string_view AName, std::string_view& Value) const {
+    if (FAttrs.empty()) return false;
+    const int i = FindAttribute(AName);
+    if (i < 0) return false;
+    const TAttr& a = FAttrs[static_cast<size_t>(i)];
+    const std::string_view stored = std::string_view(FAttrText).substr(a.ValueOff, a.ValueLen);
+    if (stored.size() < 2 || (stored[0] != '"' && stored[0] != '\'') || stored.back() != stored[0]) return false;
+    const std::string_view inner = stored.substr(1, stored.size() - 2);
+    if (inner.find(stored[0]) != std::string_view::npos || inner.find('&') != std::string_view::npos) return false;
+    Value = inner;
+    return true;
+}
+
 std::string TXmlNode::AttributeName(int Index) const {
     if (Index < 0 || Index >= AttributeCount()) return std::string();
     const TAttr& a = FAttrs[static_cast<size_t>(Index)];
@@ -553,8 +566,14 @@ private:
             case xeNormal: {
                 const bool empty = ReadStartTag(node);
                 FireNew(node);
-                if (empty) FinishNode(node);
-                else PushFrame(node, false);
+                if (empty) {
+                    FinishNode(node);
+                } else if (node->FSkipContent && !FSingleByte) {
+                    SkipToEndTag(node->FName);
+                    FinishNode(node);
+                } else {
+                    PushFrame(node, false);
+                }
                 return;
             }
             case xeDeclaration:
@@ -625,6 +644,52 @@ private:
                 ReadUntil(close, node->FValue, true);
                 FinishNode(node);
                 return;
+            }
+        }
+    }
+
+    // Moves past the end tag of the element Name, whose start tag has been read, without
+    // looking at its content (TXmlNode::SkipContent says when that is right).
+    void SkipToEndTag(const std::string& Name) {
+        FScratch.assign("</");
+        FScratch += Name;
+        const std::string_view mark(FScratch);
+        for (;;) {
+            const size_t avail = static_cast<size_t>(In.End - In.Cur);
+            const void* f = ::memmem(In.Cur, avail, mark.data(), mark.size());
+            if (f == nullptr) {
+                // The last bytes may begin the mark: keep them for the next round.
+                if (avail >= mark.size()) In.Cur = In.End - (mark.size() - 1);
+                char* keep = In.Cur;
+                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
+                continue;
+            }
+            char* at = static_cast<char*>(const_cast<void*>(f));
+            char* after = at + mark.size();
+            if (after == In.End) {
+                In.Cur = at;
+                char* keep = In.Cur;
+                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
+                continue;
+            }
+            if (*after == '>') {
+                In.Cur = after + 1;
+                return;
+            }
+            if (!IsBlank(*after)) {  // the end tag of another element whose name begins alike
+                In.Cur = at + 1;
+                continue;
+            }
+            In.Cur = after;
+            for (;;) {
+                const void* g = std::memchr(In.Cur, '>', static_cast<size_t>(In.End - In.Cur));
+                if (g) {
+                    In.Cur = static_cast<char*>(const_cast<void*>(g)) + 1;
+                    return;
+                }
+                In.Cur = In.End;
+                char* keep = In.Cur;
+                if (!In.Refill(keep)) throw EXmlParseError("Missing \">\" in close tag of element " + Name);
             }
         }
     }
@@ -830,6 +895,7 @@ TXmlNode* TNativeXml::NewNode(TXmlNode* AParent, int ADepth, TXmlElementType ATy
     n->FElementType = AType;
     n->FOpen = true;
     n->FDeleted = false;
+    n->FSkipContent = false;
     (AParent ? AParent->FNodes : FRootNodes).push_back(n);
     return n;
 }

@@ -72,6 +72,10 @@ public:
     // The first such attribute's value: its quotes removed, a doubled quote inside reduced to
     // one, references resolved; "" when the attribute is absent.
     std::string AttributeByName(std::string_view AName) const;
+    // The same without a copy where the value is the text between its quotes (no reference, no
+    // doubled quote): true and the text in Value. False when the attribute is
+    // absent or needs AttributeByName.
+    bool PlainAttribute(std::string_view AName, std::string_view& Value) const;
     int AttributeCount() const { return static_cast<int>(FAttrs.size()); }
     std::string AttributeName(int Index) const;   // "" for an index out of range
     std::string AttributeValue(int Index) const;  // as AttributeByName; "" out of range
@@ -89,6 +93,14 @@ public:
     // The raw value with every "," read as ".", as a decimal number. Raises EXmlConvertError
     // "Cannot convert value to float".
     double ValueAsFloat() const;
+
+    // Called in OnNodeNew of an element: the reader passes over its content up to its end tag
+    // without parsing or reporting any of it (the value stays empty), then OnNodeLoaded fires
+    // as usual. Only for content known to be well-formed and free of comments, CDATA sections,
+    // processing instructions and elements of the same name (a file read before), since the
+    // end tag is found by its text. Ignored for an empty element and for single-byte text in
+    // another encoding than UTF-8.
+    void SkipContent() { FSkipContent = true; }
 
     // Removes the node from its parent and frees it with its subtree; a node without a parent
     // (top level) is left alone. A node deleted inside its own events stays readable until
@@ -125,6 +137,7 @@ private:
         FParent = nullptr;
         FOpen = false;
         FDeleted = false;
+        FSkipContent = false;
     }
     void ShrinkStorage();
     static constexpr size_t kKeepBytes = 64 * 1024;  // larger text buffers are not kept for reuse
@@ -142,6 +155,7 @@ private:
     TXmlElementType FElementType = xeNormal;
     bool FOpen = false;     // being parsed: events may still fire, the reader still uses it
     bool FDeleted = false;  // deleted while open; released once the reader is done with it
+    bool FSkipContent = false;
 };
 
 using TXmlNodeEvent = std::function<void(TNativeXml& Sender, TXmlNode& Node)>;

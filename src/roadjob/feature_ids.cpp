@@ -9,6 +9,15 @@ std::string FidOf(const TXmlNode* Node) {
     return FidText(Node->AttributeByName("fid"));
 }
 
+void AssignFidOf(const TXmlNode& Node, std::string& Toid) {
+    std::string_view fid;
+    if (Node.PlainAttribute("fid", fid)) {
+        Toid.assign(fid.size() <= 4 ? std::string_view() : fid.substr(4, 16));
+    } else {
+        Toid = FidOf(&Node);
+    }
+}
+
 std::string HrefOf(const TXmlNode* Node) {
     if (Node == nullptr || !Node->HasAttribute("xlink:href")) return std::string();
     return HrefText(Node->AttributeByName("xlink:href"));

@@ -20,6 +20,8 @@ inline std::string HrefText(std::string_view Href) {
 
 // The TOID of a node's fid attribute; empty without a node or attribute.
 std::string FidOf(const TXmlNode* Node);
+// The same into Toid, whose buffer is reused (for every feature of a file).
+void AssignFidOf(const TXmlNode& Node, std::string& Toid);
 // The TOID of a node's xlink:href attribute; empty without a node or attribute.
 std::string HrefOf(const TXmlNode* Node);
 

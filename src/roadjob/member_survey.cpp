@@ -1,5 +1,7 @@
 #include "roadjob/member_survey.h"
 
+#include <bit>
+#include <iterator>
 #include <string_view>
 
 #include "input/native_xml.h"
@@ -50,7 +52,27 @@ bool PlainlyFinite(std::string_view Text) {
     return true;
 }
 
+// Every further name phase 2 or phase 3 reacts to below a feature (beside those above).
+bool Phase2AlsoReads(std::string_view Name) {
+    return Name == "osgb:networkMember"sv || Name == "osgb:descriptiveTerm"sv || Name == "osgb:version"sv;
+}
+
+bool Phase3AlsoReads(std::string_view Name) {
+    return Name == "osgb:directedNode"sv || Name == "osgb:descriptiveGroup"sv || Name == "osgb:descriptiveTerm"sv ||
+           Name == "osgb:natureOfRoad"sv || Name == "gml:coordinates"sv || Name == "osgb:version"sv ||
+           Name == "osgb:RoadNode"sv;
+}
+
 }  // namespace
+
+uint32_t SkipCandidateBit(std::string_view Name) {
+    switch (Name.size()) {
+        case 10: return Name == kSkipCandidates[1] ? 2u : 0u;
+        case 16: return Name == kSkipCandidates[0] ? 1u : 0u;
+        case 18: return Name == kSkipCandidates[2] ? 4u : 0u;
+        default: return 0;
+    }
+}
 
 void TMemberSurvey::TPassView::CloseRun() {
     if (RunBegin >= 0 && RunEnd - RunBegin >= kMinimumRange && Ranges.size() < kMaximumRanges)
@@ -76,9 +98,12 @@ void TMemberSurvey::StartFile() {
     FFidInMember = false;
     FExact = true;
     FHadChild.assign(8, 0);
+    FOpenCandidate = 0;
+    FOpenCandidateName = {};
+    FSkip2 = FSkip3 = (1u << std::size(kSkipCandidates)) - 1;
 }
 
-void TMemberSurvey::NodeNew(const TXmlNode& Node) {
+void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid) {
     const int depth = Node.TreeDepth();
     if (depth >= 1) FHadChild[depth - 1] = 1;
     if (static_cast<size_t>(depth) >= FHadChild.size()) FHadChild.resize(depth * 2 + 1, 0);
@@ -89,6 +114,20 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node) {
     }
 
     const std::string& name = Node.Name();
+    if (FOpenCandidate != 0 && depth > 3) {
+        // Inside a candidate: what would make a pass miss something, or end it too early.
+        if (Node.ElementType() != xeNormal || name == FOpenCandidateName || HasFid) {
+            FSkip2 &= ~FOpenCandidate;
+            FSkip3 &= ~FOpenCandidate;
+        } else {
+            if (Phase2Reads(name) || Phase2AlsoReads(name)) FSkip2 &= ~FOpenCandidate;
+            if (Phase3Reads(name) || Phase3AlsoReads(name)) FSkip3 &= ~FOpenCandidate;
+        }
+    }
+    if (depth == 3 && Node.ElementType() == xeNormal) {
+        FOpenCandidate = SkipCandidateBit(name);
+        if (FOpenCandidate != 0) FOpenCandidateName = kSkipCandidates[std::countr_zero(FOpenCandidate)];
+    }
     if (depth == 1) {
         FMemberStart = Node.Document()->NodeStart();
         FInRoadMember = name == "osgb:roadMember"sv;
@@ -96,7 +135,7 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node) {
         // Roads and road information are what phase 2 is for.
         FPhase2.Need = FInRoadMember || name == "osgb:roadInformationMember"sv;
     }
-    if (Node.HasAttribute("fid")) {
+    if (HasFid) {
         FFidInMember = true;
         // A feature inside a feature: the passes' idea of the current feature may then
         // depend on members before this one.
@@ -119,6 +158,7 @@ void TMemberSurvey::NodeLoaded(const TXmlNode& Node) {
     const int depth = Node.TreeDepth();
     if (depth == 0) return;
     const std::string& name = Node.Name();
+    if (depth == 3) FOpenCandidate = 0;
     const bool hadChild = FHadChild[depth] != 0;
     // Phases 2 and 3 tell the end of a route or link by the depth of the node before it.
     if (!hadChild && name == "osgb:RoadRouteInformation"sv) FPhase2.Whole = true;
@@ -141,6 +181,8 @@ TFileLeaveOut TMemberSurvey::EndFile() {
     TFileLeaveOut result;
     if (FExact && !FPhase2.Whole) result.Phase2 = std::move(FPhase2.Ranges);
     if (FExact && !FPhase3.Whole) result.Phase3 = std::move(FPhase3.Ranges);
+    result.Phase2Skip = FSkip2;
+    result.Phase3Skip = FSkip3;
     return result;
 }
 

@@ -9,6 +9,12 @@
 // their member. The names below are those the passes' handlers test; a change there needs
 // the same change here.
 //
+// Below the features, the survey also checks the elements that only say when and why a
+// feature changed (osgb:versionDate, osgb:theme, osgb:changeHistory, the first ones of every
+// feature): where none of them in a file holds anything a pass reacts to (or anything that
+// would hide their end tag: a comment, a CDATA section, an element of the same name), that
+// pass passes over their content unread (TXmlNode::SkipContent).
+//
 // A file that breaks an assumption of that argument (a node with a fid below a feature, a
 // link or route without child nodes, a link or a version before any fid in its member) is
 // read whole by the pass concerned. Only UTF-8 and single-byte files are surveyed: UTF-16
@@ -17,24 +23,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "input/native_xml.h"
 #include "input/text_ranges.h"
 
 namespace itn {
 
 class TXmlNode;
 
-// What phases 2 and 3 may leave out of one road file.
+// What phases 2 and 3 may leave out of one road file: ranges of members, and the elements
+// below features whose content they may pass over (bit i: kSkipCandidates[i]).
 struct TFileLeaveOut {
     TTextRanges Phase2, Phase3;
+    uint32_t Phase2Skip = 0, Phase3Skip = 0;
 };
+
+// The elements at depth 3 whose content may be passed over, and the bit of Name among them
+// (0 when it is none of them).
+inline constexpr std::string_view kSkipCandidates[] = {"osgb:versionDate", "osgb:theme", "osgb:changeHistory"};
+uint32_t SkipCandidateBit(std::string_view Name);
 
 class TMemberSurvey {
 public:
     void StartFile();
     // For every node of the file, from phase 1's handlers.
-    void NodeNew(const TXmlNode& Node);
+    void NodeNew(const TXmlNode& Node) { NodeNew(Node, Node.HasAttribute("fid")); }
+    // HasFid: the node has a fid attribute (the caller has looked already).
+    void NodeNew(const TXmlNode& Node, bool HasFid);
     void NodeLoaded(const TXmlNode& Node);
     // After the file was read without error.
     TFileLeaveOut EndFile();
@@ -65,6 +82,11 @@ private:
     bool FExact = true;
     // Per depth: whether the node open at that depth has had a child node.
     std::vector<uint8_t> FHadChild;
+    // The skip candidate open at depth 3 (its bit, 0 for none), and the candidates whose
+    // content each pass may pass over in this file.
+    uint32_t FOpenCandidate = 0;
+    std::string_view FOpenCandidateName;
+    uint32_t FSkip2 = 0, FSkip3 = 0;
 };
 
 }  // namespace itn

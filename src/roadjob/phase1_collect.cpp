@@ -61,7 +61,7 @@ void TPhase1Pass::MergeLater(TRoadPass& Later) {
     for (TFileLeaveOut& file : later.FLeaveOut) FLeaveOut.push_back(std::move(file));
 }
 
-void TPhase1Pass::StartFile() {
+void TPhase1Pass::StartFile(int32_t /*FileIndex*/) {
     FRoadFeatures = 0;
     FSurvey.StartFile();
 }
@@ -85,10 +85,11 @@ void TPhase1Pass::Finish() {
 }
 
 void TPhase1Pass::NodeNew(TXmlNode& Node) {
-    FSurvey.NodeNew(Node);
-    if (Node.HasAttribute("fid")) {
+    const bool hasFid = Node.HasAttribute("fid");
+    FSurvey.NodeNew(Node, hasFid);
+    if (hasFid) {
         EnterVersion();
-        FCurrentFid = FidOf(&Node);
+        AssignFidOf(Node, FCurrentFid);
         FTables.VersionList->Prefetch(FCurrentFid);
         if (IsRoadFeatureName(Node.Name())) ++FRoadFeatures;
     }

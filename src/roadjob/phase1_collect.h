@@ -32,7 +32,7 @@ public:
     // ExpectedFeatures: room reserved in the version table.
     explicit TPhase1Pass(size_t ExpectedFeatures = 0);
 
-    void StartFile() override;
+    void StartFile(int32_t FileIndex) override;
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     void EndFile() override;

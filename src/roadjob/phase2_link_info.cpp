@@ -19,6 +19,13 @@ std::unique_ptr<TRoadPass> TPhase2Pass::ForLaterFile() const {
     return std::make_unique<TPhase2Pass>(In, T.TurnLinkSet != nullptr);
 }
 
+void TPhase2Pass::StartFile(int32_t FileIndex) {
+    LastDepth = 0;
+    SkipContent = In.LeaveOut && static_cast<size_t>(FileIndex) < In.LeaveOut->size()
+                      ? (*In.LeaveOut)[FileIndex].Phase2Skip
+                      : 0;
+}
+
 TTextRanges TPhase2Pass::LeaveOut(int32_t FileIndex) const {
     if (In.LeaveOut == nullptr || static_cast<size_t>(FileIndex) >= In.LeaveOut->size()) return {};
     return (*In.LeaveOut)[FileIndex].Phase2;
@@ -61,9 +68,11 @@ void TPhase2Pass::ResetMember(const TXmlNode& Node) {
 
 void TPhase2Pass::NodeNew(TXmlNode& Node) {
     Feature.NodeNew(Node);
-    if (Feature.Skip()) return;
     const int depth = Node.TreeDepth();
     const std::string& name = Node.Name();
+    // Phase 1 found nothing this pass reads in any of these in the file.
+    if (depth == 3 && (SkipContent & SkipCandidateBit(name)) != 0) Node.SkipContent();
+    if (Feature.Skip()) return;
 
     if (depth == 1) ResetMember(Node);
     if (depth == 2 && name == "osgb:RoadLinkInformation"sv) {

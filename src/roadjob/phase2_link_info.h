@@ -53,7 +53,7 @@ public:
     // With TurnLinkSet the links of turn restrictions are collected too.
     TPhase2Pass(const TPhase2Inputs& Inputs, bool WithTurnLinkSet);
 
-    void StartFile() override { LastDepth = 0; }
+    void StartFile(int32_t FileIndex) override;
     void EndFile() override { MergeRoads(); }
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
@@ -78,6 +78,7 @@ private:
 
     TCurrentFeature Feature;
     int32_t LastDepth = 0;
+    uint32_t SkipContent = 0;  // the elements below features passed over in this file
     bool InsideRoadLinkInformationTag = false;
     TIntegerArray CurrentVehicleUseElements, CurrentVehicleUseValues;
     TIntegerArray CurrentVehicleTypeElements, CurrentVehicleTypeValues;

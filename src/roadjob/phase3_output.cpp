@@ -31,6 +31,13 @@ void TPhase3Pass::Start(TAsyncFeatureWriter& Writer, int32_t RecordsBefore) {
     IdCounter = RecordsBefore;
 }
 
+void TPhase3Pass::StartFile(int32_t FileIndex) {
+    LastDepth = 0;
+    SkipContent = In.LeaveOut && static_cast<size_t>(FileIndex) < In.LeaveOut->size()
+                      ? (*In.LeaveOut)[FileIndex].Phase3Skip
+                      : 0;
+}
+
 TTextRanges TPhase3Pass::LeaveOut(int32_t FileIndex) const {
     if (In.LeaveOut == nullptr || static_cast<size_t>(FileIndex) >= In.LeaveOut->size()) return {};
     return (*In.LeaveOut)[FileIndex].Phase3;
@@ -56,9 +63,11 @@ void TPhase3Pass::BuildRoadLinkDataIndex() {
 
 void TPhase3Pass::NodeNew(TXmlNode& Node) {
     Feature.NodeNew(Node);
-    if (Feature.Skip()) return;
     const int depth = Node.TreeDepth();
     const std::string& name = Node.Name();
+    // Phase 1 found nothing this pass reads in any of these in the file.
+    if (depth == 3 && (SkipContent & SkipCandidateBit(name)) != 0) Node.SkipContent();
+    if (Feature.Skip()) return;
 
     if (depth == 1) {
         InNetworkMember = name == "osgb:networkMember"sv;
@@ -83,7 +92,7 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
         }
     }
     if (name == "osgb:RoadLink"sv || name == "osgb:FerryLink"sv) {
-        LinkTOID = FidOf(&Node);
+        AssignFidOf(Node, LinkTOID);
         // The link's entries are looked up when it ends: start loading their table slots.
         const uint32_t hash = lists_detail::FoldedHash(LinkTOID);
         LinkIdList->PrefetchHash(hash);

@@ -51,7 +51,7 @@ public:
 
     // Before the first file: records go to Output, their IDs follow RecordsBefore.
     void Start(TAsyncFeatureWriter& Output, int32_t RecordsBefore);
-    void StartFile() override { LastDepth = 0; }
+    void StartFile(int32_t FileIndex) override;
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     TTextRanges LeaveOut(int32_t FileIndex) const override;
@@ -96,6 +96,7 @@ private:
     std::string FDefaultVehicleUse, FDefaultVehicleType;
 
     int32_t LastDepth = 0;
+    uint32_t SkipContent = 0;  // the elements below features passed over in this file
     int32_t IdCounter = 0;
     // The link being read.
     std::string LinkTOID, DescriptiveGroup, DescriptiveTerm, NatureOfRoad, CoordsText;

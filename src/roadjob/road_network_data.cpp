@@ -212,13 +212,13 @@ void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
                     laterProgress.store(Position, std::memory_order_relaxed);
                 };
                 prefetch.Start(i + 1, [this, next, index = i + 1, progress, pass = later.get()] {
-                    pass->StartFile();
+                    pass->StartFile(index);
                     ReadWith(next, index, *pass, progress);
                     pass->EndFile();
                 });
             }
         }
-        Pass.StartFile();
+        Pass.StartFile(i);
         Reader.SetLeaveOut(Pass.LeaveOut(i));
         ReadFile(Reader, file);
         Pass.EndFile();

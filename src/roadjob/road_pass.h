@@ -16,8 +16,8 @@ class TRoadPass {
 public:
     virtual ~TRoadPass() = default;
 
-    // Before the first node of every file.
-    virtual void StartFile() {}
+    // Before the first node of every file (FileIndex: zero-based, in the order of the files).
+    virtual void StartFile(int32_t /*FileIndex*/) {}
     virtual void NodeNew(TXmlNode& Node) = 0;
     virtual void NodeLoaded(TXmlNode& Node) = 0;
     // After a file was read without error.

@@ -33,7 +33,7 @@ bool IsRoadNumber(std::string_view Text) {
 
 void TCurrentFeature::FeatureStart(TXmlNode& Node) {
     FSkip = false;
-    FFid = FidOf(&Node);
+    AssignFidOf(Node, FFid);
     FSeveral.Prefetch(FFid);
     FVersionRead = false;
     if (FDeparted.Contains(FFid)) FSkip = true;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
 #include <clocale>
 #include <cmath>
 
@@ -30,8 +35,39 @@ TEST(FloatToStrInv, FifteenSignificantDigitsShortestForm) {
         {9999999999999999.0, "1E16"},
         {100, "100"},
         {1e14, "100000000000000"},
+        // Up to three decimals (the grid's millimetres) take a shorter road to the same text.
+        {0.005, "0.005"},
+        {-437000.125, "-437000.125"},
+        {437000.1, "437000.1"},
+        {115000.05, "115000.05"},
+        {999999999999.999, "999999999999.999"},
+        {0.1234, "0.1234"},
+        {1e12, "1000000000000"},
+        {-0.001, "-0.001"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FloatToStrInv(value), text) << value;
+}
+
+// printf's %.15g rounds to 15 digits the same way; outside exponent notation its text must be
+// ours, whichever road the number takes (grid millimetres, other decimals, any double).
+TEST(FloatToStrInv, AgreesWithFifteenDigitPrintf) {
+    std::mt19937_64 random(20261213);
+    std::uniform_int_distribution<int64_t> millimetres(-999'999'999'999'999, 999'999'999'999'999);
+    std::uniform_int_distribution<int> places(0, 9);
+    std::uniform_real_distribution<double> grid(-1.5e6, 1.5e6);
+    for (int i = 0; i < 300'000; ++i) {
+        double x;
+        switch (i % 3) {
+            case 0: x = static_cast<double>(millimetres(random) >> places(random)) / 1000; break;
+            case 1: x = static_cast<double>(millimetres(random) >> 20) / std::pow(10.0, places(random)); break;
+            default: x = grid(random); break;
+        }
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", x);
+        if (std::strchr(expected, 'e') != nullptr) continue;
+        if (std::strcmp(expected, "-0") == 0) std::strcpy(expected, "0");
+        ASSERT_EQ(FloatToStrInv(x), expected) << std::hexfloat << x;
+    }
 }
 
 TEST(FloatToStrInv, IgnoresTheProcessLocale) {

@@ -85,7 +85,7 @@ TFileLeaveOut SurveyOf(const std::string& File) {
     TNativeXml reader;
     reader.OnNodeNew = [&phase1](TNativeXml&, TXmlNode& Node) { phase1.NodeNew(Node); };
     reader.OnNodeLoaded = [&phase1](TNativeXml&, TXmlNode& Node) { phase1.NodeLoaded(Node); };
-    phase1.StartFile();
+    phase1.StartFile(0);
     reader.LoadFromFile(File);
     phase1.EndFile();
     return phase1.LeaveOut().at(0);
