@@ -649,48 +649,40 @@ private:
     }
 
     // Moves past the end tag of the element Name, whose start tag has been read, without
-    // looking at its content (TXmlNode::SkipContent says when that is right).
+    // looking at its content (TXmlNode::SkipContent says when that is right). The end tag is
+    // taken in every form CloseTag takes: blanks after "<", after "/" and before ">", the
+    // name in any letter case.
     void SkipToEndTag(const std::string& Name) {
-        FScratch.assign("</");
-        FScratch += Name;
-        const std::string_view mark(FScratch);
         for (;;) {
-            const size_t avail = static_cast<size_t>(In.End - In.Cur);
-            const void* f = ::memmem(In.Cur, avail, mark.data(), mark.size());
-            if (f == nullptr) {
-                // The last bytes may begin the mark: keep them for the next round.
-                if (avail >= mark.size()) In.Cur = In.End - (mark.size() - 1);
-                char* keep = In.Cur;
-                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
-                continue;
-            }
-            char* at = static_cast<char*>(const_cast<void*>(f));
-            char* after = at + mark.size();
-            if (after == In.End) {
-                In.Cur = at;
-                char* keep = In.Cur;
-                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
-                continue;
-            }
-            if (*after == '>') {
-                In.Cur = after + 1;
-                return;
-            }
-            if (!IsBlank(*after)) {  // the end tag of another element whose name begins alike
-                In.Cur = at + 1;
-                continue;
-            }
-            In.Cur = after;
-            for (;;) {
-                const void* g = std::memchr(In.Cur, '>', static_cast<size_t>(In.End - In.Cur));
-                if (g) {
-                    In.Cur = static_cast<char*>(const_cast<void*>(g)) + 1;
-                    return;
-                }
+            const void* lt = std::memchr(In.Cur, '<', static_cast<size_t>(In.End - In.Cur));
+            if (lt == nullptr) {
                 In.Cur = In.End;
                 char* keep = In.Cur;
-                if (!In.Refill(keep)) throw EXmlParseError("Missing \">\" in close tag of element " + Name);
+                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
+                continue;
             }
+            In.Cur = static_cast<char*>(const_cast<void*>(lt));
+            // The tag up to its ">", all in the window.
+            size_t off = 1;
+            const char* gt;
+            for (;;) {
+                const void* g = std::memchr(In.Cur + off, '>', static_cast<size_t>(In.End - In.Cur) - off);
+                if (g) {
+                    gt = static_cast<const char*>(g);
+                    break;
+                }
+                off = static_cast<size_t>(In.End - In.Cur);
+                char* keep = In.Cur;
+                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
+            }
+            const char* p = In.Cur + 1;
+            while (p < gt && IsBlank(*p)) ++p;
+            if (p < gt && *p == '/' &&
+                SameTextAscii(TrimBlanks(std::string_view(p + 1, static_cast<size_t>(gt - p - 1))), Name)) {
+                In.Cur = const_cast<char*>(gt) + 1;
+                return;
+            }
+            ++In.Cur;  // another tag
         }
     }
 

@@ -97,8 +97,8 @@ public:
     // Called in OnNodeNew of an element: the reader passes over its content up to its end tag
     // without parsing or reporting any of it (the value stays empty), then OnNodeLoaded fires
     // as usual. Only for content known to be well-formed and free of comments, CDATA sections,
-    // processing instructions and elements of the same name (a file read before), since the
-    // end tag is found by its text. Ignored for an empty element and for single-byte text in
+    // processing instructions, "<" in attribute values and elements of the same name in any
+    // letter case (a file read before), since the end tag is found by its text. Ignored for an empty element and for single-byte text in
     // another encoding than UTF-8.
     void SkipContent() { FSkipContent = true; }
 
