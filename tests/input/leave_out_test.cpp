@@ -2,8 +2,12 @@
 // without the ranges, while positions (NodeStart, NodeEnd, ErrorPosition, progress) keep
 // counting the file's own bytes. From memory, from a plain file (passed over by seeking) and
 // from a .gz file (read and dropped), with pages that cut the ranges anywhere.
+//
+// Passing over an element's content (TXmlNode::SkipContent) is the same idea for one element:
+// the events are those of the text without the content, positions those of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -317,6 +321,202 @@ TEST(LeaveOut, Utf16InputRefusesRangesAndStillLoadsWithout) {
         EXPECT_EQ(got.Events,
                   (std::vector<std::string>{"new r 0", "new a 1", "loaded a 1 [1]", "new b 1", "loaded b 1 [2]",
                                             "new c 1", "loaded c 1 [3]", "loaded r 0 []"}));
+    }
+}
+
+// ---- passing over an element's content ---------------------------------------------------
+
+// Calls SkipContent in OnNodeNew of every element named Name, after the handler already set.
+void SkipEvery(TNativeXml& Xml, const std::string& Name) {
+    Xml.OnNodeNew = [inner = Xml.OnNodeNew, Name](TNativeXml& Doc, TXmlNode& Node) {
+        inner(Doc, Node);
+        if (Node.Name() == Name) Node.SkipContent();
+    };
+}
+
+// Member 0 holds the element a:change, whose content (piece 1) is passed over; what follows
+// reuses the freed nodes and must be read as usual.
+TPieces SkipDocument(const std::string& Content, const std::string& EndTag = "</a:change>") {
+    return TPieces{{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r:Doc xmlns:r=\"urn:x\" xmlns:a=\"urn:a\">\n"
+                    "<r:m n=\"0\"><r:f><r:v>1</r:v><a:change>",
+                    Content,
+                    EndTag + "<r:w>2</r:w><a:changes><r:v>3</r:v></a:changes></r:f></r:m>\n"
+                             "<r:m n=\"1\"><r:f><r:v>4</r:v><r:x>5</r:x></r:f></r:m>\n</r:Doc>\n"}};
+}
+
+TEST(SkipContent, EventsAreThoseOfTheTextWithoutTheContentAndPositionsThoseOfTheFile) {
+    struct TSkipCase {
+        std::string What, Content, EndTag = "</a:change>";
+    };
+    std::vector<TSkipCase> cases = {
+        {"child elements", "<a:changeDate>2003-06-12</a:changeDate>\n  <a:reason k=\"v>w\">New</a:reason>"},
+        {"text and a reference", " some text &amp; more "},
+        {"end tags of other elements whose names begin alike",
+         "<a:changeDate>1</a:changeDate><a:changes><a:change_x/></a:changes><a:change.y>2</a:change.y>"},
+        {"blanks before \">\"", "<a:changeDate>1</a:changeDate>", "</a:change  >"},
+        {"a line break before \">\"", "<a:changeDate>1</a:changeDate>", "</a:change\n>"},
+        {"an end tag in other letter case", "<a:changeDate>1</a:changeDate>", "</A:Change>"},
+        {"blanks after \"</\"", "<a:changeDate>1</a:changeDate>", "</ a:change>"},
+        {"blanks after \"<\"", "<a:changeDate>1</a:changeDate>", "< /a:change >"},
+        {"many pages of content", Filler(5000) + "<a:x>" + Filler(3000) + "</a:x>" + Filler(70)},
+    };
+    // The end tag at every place against the pages.
+    for (size_t pad = 0; pad <= 40; ++pad)
+        cases.push_back({"padding " + std::to_string(pad), "<a:d>" + std::string(pad, 'y') + "</a:d>"});
+    TempDir dir;
+    for (const TSkipCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TPieces doc = SkipDocument(c.Content, c.EndTag);
+        const std::string text = doc.Text();
+        TTrace expected, whole;
+        {
+            TNativeXml xml;
+            expected.Attach(xml);
+            xml.LoadFromString(Without(text, doc.Ranges({{1, 1}})));
+            TNativeXml all;
+            whole.Attach(all);
+            all.LoadFromString(text);
+        }
+        ASSERT_NE(whole.Events, expected.Events);
+        const TCopies copies(dir, text);
+        for (const auto& [source, sourceName] : kSources) {
+            for (const size_t page : kPages) {
+                SCOPED_TRACE(std::string(sourceName) + ", page " + std::to_string(page));
+                TNativeXml xml;
+                if (page) xml.SetPageSize(page);
+                TTrace got;
+                got.Attach(xml);
+                SkipEvery(xml, "a:change");
+                EXPECT_EQ(ErrorOf([&] { Load(xml, source, copies, {}); }), "");
+                EXPECT_EQ(got.Events, expected.Events);
+                EXPECT_EQ(got.Members, whole.Members);
+                ASSERT_FALSE(got.Progress.empty());
+                EXPECT_EQ(got.Progress.back(), xml.FileSize());
+            }
+        }
+    }
+}
+
+// Also with members left out around the member that holds the element.
+TEST(SkipContent, WorksBetweenLeftOutRanges) {
+    TempDir dir;
+    const TPieces doc{{"<?xml version=\"1.0\"?>\n<r>\n", "<m n=\"0\">" + Filler(300) + "</m>\n",
+                       "<m n=\"1\"><c>" + Filler(200) + "<d/></c><e>kept</e></m>", "<m n=\"2\">" + Filler(100) + "</m>",
+                       "\n<m n=\"3\"><c>x</c></m>\n</r>\n"}};
+    const TCopies copies(dir, doc.Text());
+    const TTextRanges ranges = doc.Ranges({{1, 1}, {3, 3}});
+    for (const auto& [source, sourceName] : kSources) {
+        for (const size_t page : kPages) {
+            SCOPED_TRACE(std::string(sourceName) + ", page " + std::to_string(page));
+            TNativeXml xml;
+            if (page) xml.SetPageSize(page);
+            TTrace got;
+            got.Attach(xml);
+            SkipEvery(xml, "c");
+            Load(xml, source, copies, ranges);
+            EXPECT_EQ(got.Events, (std::vector<std::string>{"new xml 0", "loaded xml 0 []", "new r 0", "new m 1", "new c 2", "loaded c 2 []", "new e 2",
+                                                            "loaded e 2 [kept]", "loaded m 1 []", "new m 1", "new c 2",
+                                                            "loaded c 2 []", "loaded m 1 []", "loaded r 0 []"}));
+            EXPECT_EQ(got.Members.at("1"), (std::pair<int64_t, int64_t>{doc.Begin(2), doc.End(2)}));
+            EXPECT_EQ(got.Members.at("3").second, doc.End(4) - 6);
+        }
+    }
+}
+
+// An empty element has no content to pass over; UTF-16 text is passed over as UTF-8.
+TEST(SkipContent, EmptyElementsAndUtf16Text) {
+    const TPieces doc = SkipDocument("<a:changeDate>1</a:changeDate>");
+    const std::string text = doc.Text();
+    TTrace expected;
+    {
+        TNativeXml xml;
+        expected.Attach(xml);
+        xml.LoadFromString(Without(text, doc.Ranges({{1, 1}})));
+    }
+    for (const size_t page : kPages) {
+        SCOPED_TRACE(page);
+        TNativeXml xml;
+        if (page) xml.SetPageSize(page);
+        TTrace got;
+        got.Attach(xml);
+        SkipEvery(xml, "a:change");
+        xml.LoadFromString(Utf16LittleEndian(text));
+        EXPECT_EQ(got.Events, expected.Events);
+    }
+
+    const std::string empty = "<?xml version=\"1.0\"?><r><a:change/><a:change k='1'/><b>1</b></r>";
+    TTrace plain, got;
+    TNativeXml xml;
+    plain.Attach(xml);
+    xml.LoadFromString(empty);
+    got.Attach(xml);
+    SkipEvery(xml, "a:change");
+    xml.LoadFromString(empty);
+    EXPECT_EQ(got.Events, plain.Events);
+}
+
+// Single-byte text in another encoding is read as usual: the request is ignored.
+TEST(SkipContent, IgnoredForSingleByteTextInAnotherEncoding) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a:change><d>caf\xE9</d>"
+                             "</a:change><b>\xE9t\xE9</b></r>";
+    TTrace plain, got;
+    TNativeXml xml;
+    xml.SetPageSize(16);
+    plain.Attach(xml);
+    xml.LoadFromString(text);
+    got.Attach(xml);
+    SkipEvery(xml, "a:change");
+    xml.LoadFromString(text);
+    EXPECT_EQ(got.Events, plain.Events);
+    EXPECT_NE(std::find(got.Events.begin(), got.Events.end(), "new d 2"), got.Events.end());
+}
+
+// Errors while or after passing over content: the end tag missing at the end of the input,
+// and an error after the element placed where it is in the file.
+TEST(SkipContent, Errors) {
+    const struct {
+        const char* What;
+        std::string Text, Error;
+    } cases[] = {
+        {"no end tag", "<?xml version=\"1.0\"?><r><a:change><d>1</d>" + Filler(200),
+         "Missing close tag in element a:change"},
+        {"the end tag cut short", "<?xml version=\"1.0\"?><r><a:change><d>1</d></a:change",
+         "Missing close tag in element a:change"},
+        {"only the end tag of an element whose name begins alike", "<?xml version=\"1.0\"?><r><a:change></a:changes>",
+         "Missing close tag in element a:change"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const TCopies copies(dir, c.Text);
+        for (const auto& [source, sourceName] : kSources) {
+            for (const size_t page : kPages) {
+                SCOPED_TRACE(std::string(c.What) + ", " + sourceName + ", page " + std::to_string(page));
+                TNativeXml xml;
+                if (page) xml.SetPageSize(page);
+                xml.OnNodeNew = [](TNativeXml&, TXmlNode&) {};
+                SkipEvery(xml, "a:change");
+                EXPECT_EQ(ErrorOf<EXmlParseError>([&] { Load(xml, source, copies, {}); }), c.Error);
+            }
+        }
+    }
+
+    const std::string bad = "<?xml version=\"1.0\"?>\n<r>\n<a:change>\n" + Filler(500) + "\n</a:change>\n<b>1</c>\n</r>\n";
+    const TCopies copies(dir, bad);
+    for (const auto& [source, sourceName] : kSources) {
+        for (const size_t page : kPages) {
+            SCOPED_TRACE(std::string(sourceName) + ", page " + std::to_string(page));
+            TNativeXml whole, skipping;
+            if (page) {
+                whole.SetPageSize(page);
+                skipping.SetPageSize(page);
+            }
+            skipping.OnNodeNew = [](TNativeXml&, TXmlNode&) {};
+            SkipEvery(skipping, "a:change");
+            const std::string wholeError = ErrorOf([&] { Load(whole, source, copies, {}); });
+            EXPECT_EQ(wholeError, "Incorrect close tag in element b");
+            EXPECT_EQ(ErrorOf([&] { Load(skipping, source, copies, {}); }), wholeError);
+            EXPECT_EQ(skipping.ErrorPosition(), whole.ErrorPosition());
+        }
     }
 }
 
