@@ -244,6 +244,53 @@ TEST(NativeXmlAttributes, QuotesReferencesAndCase) {
     EXPECT_EQ(seen[1], seen[0]);
 }
 
+// PlainAttribute gives the text between the quotes without a copy where that is the value,
+// and otherwise leaves the attribute to AttributeByName.
+TEST(NativeXmlAttributes, PlainAttributeIsTheValueOrDeclines) {
+    const struct {
+        const char* Attributes;  // of <e>, asked for "a"
+        bool Plain;
+        const char* Value;       // AttributeByName
+    } cases[] = {
+        {"a=\"osgb4000000023456789\"", true, "osgb4000000023456789"},
+        {"a='single'", true, "single"},
+        {"a=\"it's\"", true, "it's"},
+        {"a='say \"hi\"'", true, "say \"hi\""},
+        {"a=\"x>y\"", true, "x>y"},
+        {"a=\"\"", true, ""},
+        {"A=\"other case\"", true, "other case"},
+        {"b=\"1\" a = \"2\"", true, "2"},
+        {"a=\"first\" a=\"second\"", true, "first"},
+        {"a=\"x &amp; y\"", false, "x & y"},
+        {"a=\"&#65;\"", false, "A"},
+        {"a='it''s'", false, "it's"},
+        {"a=\"say \"\"hi\"\"\"", false, "say \"hi\""},
+        {"a=unquoted", false, "unquoted"},
+        {"a", false, ""},
+        {"b=\"1\"", false, ""},
+        {"", false, ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        TNativeXml xml;
+        int seen = 0;
+        auto check = [&](TNativeXml&, TXmlNode& n) {
+            if (n.Name() != "e") return;
+            ++seen;
+            std::string_view value = "untouched";
+            EXPECT_EQ(n.PlainAttribute("a", value), c.Plain);
+            EXPECT_EQ(n.AttributeByName("a"), c.Value);
+            if (c.Plain) EXPECT_EQ(value, c.Value);
+            else EXPECT_EQ(value, "untouched");
+        };
+        xml.OnNodeNew = check;
+        xml.OnNodeLoaded = check;
+        LoadText(xml, dir, std::string("<r><e ") + c.Attributes + ">text</e></r>");
+        EXPECT_EQ(seen, 2);
+    }
+}
+
 TEST(NativeXmlAttributes, DecimalReferenceReadsAsLetter) {
     TempDir dir;
     TNativeXml xml;
