@@ -510,10 +510,12 @@ private:
     void FinishNode(TXmlNode* Node) {
         FPending = Node;
         if (Node->FDepth == 1) Doc.FNodeEnd = In.EndPosition(In.Cur);
-        const int64_t pos = In.ProgressPosition(In.Cur);
-        Doc.FPosition = pos;
         FAtNodeEnd = true;
-        if (Doc.OnProgress) Doc.OnProgress(Doc, ClampSize(pos));
+        if (Doc.OnProgress) {
+            const int64_t pos = In.ProgressPosition(In.Cur);
+            Doc.FPosition = pos;
+            Doc.OnProgress(Doc, ClampSize(pos));
+        }
         if (Doc.OnNodeLoaded) Doc.OnNodeLoaded(Doc, *Node);
         FAtNodeEnd = false;
         FPending = nullptr;

@@ -1,5 +1,6 @@
 // The attribute table of the network file and the record text of a road or ferry link.
 #include <algorithm>
+#include <charconv>
 
 #include "roadjob/phase3_output.h"
 
@@ -24,6 +25,11 @@ int32_t DecimalDigits(int32_t Value) {
 
 // A text value in double quotes; an inner double quote is doubled, which the attribute
 // text rules read back as one.
+void AppendInteger(std::string& Text, int32_t Value) {
+    char digits[12];
+    Text.append(digits, std::to_chars(digits, digits + sizeof digits, Value).ptr);
+}
+
 void AppendQuoted(std::string& Text, std::string_view Value) {
     Text += '"';
     if (Value.find('"') == std::string_view::npos) {
@@ -88,10 +94,13 @@ void TPhase3Pass::WriteLinkRecord(int32_t Piece, const std::string& ZFrom, const
 void TPhase3Pass::BuildLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo) {
     std::string& text = RecordText;
     text.clear();
-    text += std::to_string(IdCounter);
+    AppendInteger(text, IdCounter);
     text += ',';
     if (Piece > 0) {
-        AppendQuoted(text, LinkTOID + "_" + std::to_string(Piece));
+        PieceToid.assign(LinkTOID);
+        PieceToid += '_';
+        AppendInteger(PieceToid, Piece);
+        AppendQuoted(text, PieceToid);
     } else {
         AppendQuoted(text, LinkTOID);
     }
@@ -104,16 +113,16 @@ void TPhase3Pass::BuildLinkRecord(int32_t Piece, const std::string& ZFrom, const
     text += ',';
     AppendQuoted(text, NatureOfRoad);
     text += ',';
-    text += std::to_string(LinkVersion);
+    AppendInteger(text, LinkVersion);
     text += ',';
     AppendQuoted(text, LinkRoadName);
     text += ',';
     AppendQuoted(text, LinkDftNumber);
     text += LinkTrunk ? ",True" : ",False";
     text += LinkPrimary ? ",True," : ",False,";
-    text += std::to_string(LinkOneway);
+    AppendInteger(text, LinkOneway);
     text += ',';
-    text += std::to_string(LinkMaxHeight);
+    AppendInteger(text, LinkMaxHeight);
     AppendRoutingValues(text, RoadClass, Options.Attribute2, Options.AttributeC, Options.Attribute4,
                         Options.AvoidPattern);
     if (!LinkVehicleUse.empty()) {

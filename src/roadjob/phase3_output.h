@@ -112,6 +112,7 @@ private:
     TFloatPointArrayEx LinkPoints;
     TFloatPointArrayEx PiecePoints;
     std::string RecordText;
+    std::string PieceToid;  // TOID_n of a piece
     std::string LinkVehicleUse, LinkVehicleType;
 };
 
