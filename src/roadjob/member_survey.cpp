@@ -2,9 +2,11 @@
 
 #include <bit>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "input/native_xml.h"
+#include "input/xml_text.h"
 
 namespace itn {
 
@@ -63,6 +65,15 @@ bool Phase3AlsoReads(std::string_view Name) {
            Name == "osgb:RoadNode"sv;
 }
 
+// The reader takes a "<" in an attribute value: there it could spell the end tag of a
+// candidate, which a pass passing over the content would stop at.
+bool LessThanInAttribute(const TXmlNode& Node) {
+    for (int i = 0; i < Node.AttributeCount(); ++i) {
+        if (Node.AttributeValue(i).find('<') != std::string::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 uint32_t SkipCandidateBit(std::string_view Name) {
@@ -116,7 +127,8 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid) {
     const std::string& name = Node.Name();
     if (FOpenCandidate != 0 && depth > 3) {
         // Inside a candidate: what would make a pass miss something, or end it too early.
-        if (Node.ElementType() != xeNormal || name == FOpenCandidateName || HasFid) {
+        if (Node.ElementType() != xeNormal || xml::SameTextAscii(name, FOpenCandidateName) || HasFid ||
+            LessThanInAttribute(Node)) {
             FSkip2 &= ~FOpenCandidate;
             FSkip3 &= ~FOpenCandidate;
         } else {

@@ -12,8 +12,9 @@
 // Below the features, the survey also checks the elements that only say when and why a
 // feature changed (osgb:versionDate, osgb:theme, osgb:changeHistory, the first ones of every
 // feature): where none of them in a file holds anything a pass reacts to (or anything that
-// would hide their end tag: a comment, a CDATA section, an element of the same name), that
-// pass passes over their content unread (TXmlNode::SkipContent).
+// would hide their end tag: a comment, a CDATA section, an element of the same name in any
+// letter case, a "<" in an attribute value), that pass passes over their content unread
+// (TXmlNode::SkipContent).
 //
 // A file that breaks an assumption of that argument (a node with a fid below a feature, a
 // link or route without child nodes, a link or a version before any fid in its member) is
