@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gzip_fixtures.h"
 #include "input/native_xml.h"
+#include "roadjob/member_survey.h"
 #include "roadjob/phase1_collect.h"
 #include "roadjob/road_network_data.h"
 #include "test_support.h"
@@ -91,6 +94,10 @@ TFileLeaveOut SurveyOf(const std::string& File) {
     return phase1.LeaveOut().at(0);
 }
 
+// Every change element may be passed over, or all but the change histories.
+const uint32_t kSkipAll = (1u << std::size(kSkipCandidates)) - 1;
+const uint32_t kSkipNoHistory = kSkipAll & ~SkipCandidateBit("osgb:changeHistory");
+
 TJobChoices Mif() {
     TJobChoices choices;
     choices.OutputFormat = TOutputFormat::Mif;
@@ -119,8 +126,15 @@ TEST_F(LeaveOutJobTest, PhaseOneFindsMembersToLeaveOutInEveryFixture) {
         const TFileLeaveOut survey = SurveyOf(file);
         EXPECT_FALSE(survey.Phase2.empty());
         EXPECT_FALSE(survey.Phase3.empty());
+        // And both pass over the content of every change element.
+        EXPECT_EQ(survey.Phase2Skip, kSkipAll);
+        EXPECT_EQ(survey.Phase3Skip, kSkipAll);
     }
     EXPECT_FALSE(SurveyOf(Data("worked_example.gml")).Phase2.empty());
+    // There are change elements to pass over.
+    const std::string odd = ReadAll(Data("odd_members.gml"));
+    for (const std::string_view name : kSkipCandidates)
+        EXPECT_NE(odd.find("<" + std::string(name) + ">"), std::string::npos) << name;
 }
 
 TEST_F(LeaveOutJobTest, EveryOutputFileIsTheSameAsWhenFilesAreReadWhole) {
@@ -169,6 +183,17 @@ TEST_F(LeaveOutJobTest, OddMembersGiveTheSameOutputOrTheSameError) {
                "<gml:coordinates>" + Coordinates + "</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode>"
                "</osgb:networkMember>\n";
     };
+    // A road link with Inside after its descriptive term.
+    auto roadLink = [](int N, const std::string& Inside) {
+        return "<osgb:networkMember><osgb:RoadLink fid=\"osgb7000000000000" + std::to_string(N) +
+               "\"><osgb:version>1</osgb:version><osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup>"
+               "<osgb:descriptiveTerm>Local Street</osgb:descriptiveTerm>" + Inside +
+               "<osgb:polyline><gml:LineString><gml:coordinates>437800,115800 437900,115900</gml:coordinates>"
+               "</gml:LineString></osgb:polyline></osgb:RoadLink></osgb:networkMember>\n";
+    };
+    auto history = [](const std::string& Inside) {
+        return "<osgb:changeHistory><osgb:changeDate>2003-06-12</osgb:changeDate>" + Inside + "</osgb:changeHistory>";
+    };
     TJobChoices turns = Mif();
     turns.TurnRestrictions = true;
     const struct {
@@ -177,6 +202,8 @@ TEST_F(LeaveOutJobTest, OddMembersGiveTheSameOutputOrTheSameError) {
         TJobChoices Choices;
         bool WholeInPhase2, WholeInPhase3;
         std::string Error;  // part of the message, or none
+        uint32_t Phase2Skip = kSkipAll, Phase3Skip = kSkipAll;
+        std::string InOutput = "";  // in ITN_network.mid
     } cases[] = {
         {"a road link without child nodes", roadNode120 + oldRoadNode120 +
              "<osgb:networkMember><osgb:RoadLink fid=\"osgb7000000000000006\"/></osgb:networkMember>\n",
@@ -223,6 +250,49 @@ TEST_F(LeaveOutJobTest, OddMembersGiveTheSameOutputOrTheSameError) {
              "<osgb:networkMember><osgb:RoadNode><osgb:point><gml:Point><gml:coordinates>nan,115000"
              "</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember>\n",
          Mif(), false, true, "'nan' is not a finite coordinate in feature 7000000000000129"},
+        // Change histories whose content a pass must read, or would end too early in.
+        {"a road name in a road's change history",
+         "<osgb:roadMember><osgb:Road fid=\"osgb7000000000000205\"><osgb:version>1</osgb:version>" +
+             history("<osgb:roadName>Harbour Row</osgb:roadName>") +
+             "<osgb:networkMember xlink:href=\"#osgb7000000000000004\"/></osgb:Road></osgb:roadMember>\n",
+         Mif(), false, false, "", kSkipNoHistory, kSkipAll, "Harbour Row"},
+        {"a descriptive group in a link's change history",
+         roadLink(130, history("<osgb:descriptiveGroup>Motorway</osgb:descriptiveGroup>")), Mif(), false, false, "",
+         kSkipAll, kSkipNoHistory, "Motorway"},
+        {"a version in a link's change history", roadLink(131, history("<osgb:version>6</osgb:version>")), Mif(),
+         false, false, "", kSkipNoHistory, kSkipNoHistory},
+        {"nan in a node's change history",
+         "<osgb:networkMember><osgb:RoadNode fid=\"osgb7000000000000132\"><osgb:version>1</osgb:version>" +
+             history("<gml:coordinates>nan,115000</gml:coordinates>") +
+             "<osgb:point><gml:Point><gml:coordinates>437000,115000</gml:coordinates></gml:Point></osgb:point>"
+             "</osgb:RoadNode></osgb:networkMember>\n",
+         Mif(), false, false, "'nan' is not a finite coordinate in feature 7000000000000132", kSkipAll,
+         kSkipNoHistory},
+        {"a comment holding the end tag in a change history",
+         roadLink(133, history("<!-- </osgb:changeHistory> -->")), Mif(), false, false, "", kSkipNoHistory,
+         kSkipNoHistory},
+        {"CDATA holding the end tag in a change history",
+         roadLink(134, history("<osgb:reasonForChange><![CDATA[</osgb:changeHistory>]]></osgb:reasonForChange>")),
+         Mif(), false, false, "", kSkipNoHistory, kSkipNoHistory},
+        {"a change history in a change history", roadLink(135, history(history(""))), Mif(), false, false, "",
+         kSkipNoHistory, kSkipNoHistory},
+        {"a change history in other letter case in one",
+         roadLink(136, history("<OSGB:ChangeHistory>x</OSGB:CHANGEHISTORY>")), Mif(), false, false, "",
+         kSkipNoHistory, kSkipNoHistory},
+        {"the end tag in an attribute value in a change history",
+         roadLink(137, history("<osgb:reasonForChange note=\"</osgb:changeHistory>\">New</osgb:reasonForChange>")),
+         Mif(), false, false, "", kSkipNoHistory, kSkipNoHistory},
+        {"a fid in a change history",
+         roadLink(138, history("<osgb:reasonForChange fid=\"osgb7000000000000139\">New</osgb:reasonForChange>")),
+         Mif(), true, true, "", kSkipNoHistory, kSkipNoHistory},
+        {"end tags of change histories in other forms",
+         roadLink(140, "<osgb:changeHistory><osgb:changeDate>2003-06-12</osgb:changeDate></OSGB:ChangeHistory>"
+                       "<osgb:changeHistory><osgb:changeDate>2004-06-12</osgb:changeDate>< / osgb:changeHistory >") +
+             roadLink(141, history("")),
+         Mif(), false, false, ""},
+        {"odd content in a change history at depth 4",
+         roadLink(142, "<osgb:x>" + history("<!-- x --><osgb:roadName>Deep Lane</osgb:roadName>") + "</osgb:x>"),
+         Mif(), false, false, ""},
     };
     const std::string odd = ReadAll(Data("odd_members.gml"));
     const size_t end = odd.find("</osgb:FeatureCollection>");
@@ -235,10 +305,15 @@ TEST_F(LeaveOutJobTest, OddMembersGiveTheSameOutputOrTheSameError) {
         const TFileLeaveOut survey = SurveyOf(file);
         EXPECT_EQ(survey.Phase2.empty(), c.WholeInPhase2);
         EXPECT_EQ(survey.Phase3.empty(), c.WholeInPhase3);
+        EXPECT_EQ(survey.Phase2Skip, c.Phase2Skip);
+        EXPECT_EQ(survey.Phase3Skip, c.Phase3Skip);
 
         const TRun whole = ExpectSameOutput({file}, c.Choices, dir.path() / "out");
         if (c.Error.empty()) {
             EXPECT_EQ(whole.Error, "");
+            if (!c.InOutput.empty() && whole.Files.count("ITN_network.mid")) {
+                EXPECT_NE(whole.Files.at("ITN_network.mid").find(c.InOutput), std::string::npos);
+            }
         } else {
             // Named with the line the coordinates stand on, although phase 3 left members out before it.
             const size_t at = text.find("nan,");

@@ -246,5 +246,85 @@ TEST(MemberSurvey, Utf16FilesAreReadWhole) {
     EXPECT_TRUE(wide.Phase3.empty());
 }
 
+// ---- change histories whose content the passes may pass over -----------------------------
+
+std::string ChangeHistory(const std::string& Inside = "<osgb:changeDate>2003-06-12</osgb:changeDate>"
+                                                      "<osgb:reasonForChange>New</osgb:reasonForChange>") {
+    return "<osgb:changeHistory>" + Inside + "</osgb:changeHistory>";
+}
+const std::string kVersionDate = "<osgb:versionDate>2010-10-01</osgb:versionDate>";
+const std::string kTheme = "<osgb:theme>Road Network</osgb:theme>";
+
+TEST(MemberSurvey, SkipCandidateBits) {
+    EXPECT_EQ(SkipCandidateBit("osgb:versionDate"), 1u);
+    EXPECT_EQ(SkipCandidateBit("osgb:theme"), 2u);
+    EXPECT_EQ(SkipCandidateBit("osgb:changeHistory"), 4u);
+    for (const char* other : {"", "osgb:version", "osgb:themes", "osgb:Theme", "osgb:changehistory", "osgb:versionDatE",
+                              "gml:changeHistory"})
+        EXPECT_EQ(SkipCandidateBit(other), 0u) << other;
+}
+
+// Bit i of a pass's mask: no kSkipCandidates[i] at depth 3 of the file holds anything that
+// pass reads, or anything that would hide its end tag.
+TEST(MemberSurvey, SkipMasksTellWhichChangeElementsHoldNothingAPassReads) {
+    constexpr uint32_t kAll = 7, kNoHistory = 3, kNoDate = 6, kNoTheme = 5;
+    const struct {
+        const char* What;
+        std::string Inside;  // depth 3 and below, in the second of three road links
+        uint32_t Phase2, Phase3;
+    } cases[] = {
+        {"plain change elements", kVersionDate + kTheme + ChangeHistory() + ChangeHistory(), kAll, kAll},
+        {"a comment in a change history", ChangeHistory("<!-- x -->"), kNoHistory, kNoHistory},
+        {"a comment holding the end tag", ChangeHistory("<!-- </osgb:changeHistory> -->"), kNoHistory, kNoHistory},
+        {"CDATA in a change history", ChangeHistory("<osgb:reasonForChange><![CDATA[New]]></osgb:reasonForChange>"),
+         kNoHistory, kNoHistory},
+        {"a processing instruction in a change history", ChangeHistory("<?pi x?>"), kNoHistory, kNoHistory},
+        {"a change history in a change history", ChangeHistory(ChangeHistory()), kNoHistory, kNoHistory},
+        {"a change history in other letter case in one",
+         ChangeHistory("<OSGB:ChangeHistory>1</osgb:changeHistory>"), kNoHistory, kNoHistory},
+        {"\"<\" in an attribute value",
+         ChangeHistory("<osgb:reasonForChange note=\"</osgb:changeHistory>\">New</osgb:reasonForChange>"), kNoHistory,
+         kNoHistory},
+        {"a fid in a change history", ChangeHistory("<osgb:changeDate " + Fid(50) + ">2003</osgb:changeDate>"),
+         kNoHistory, kNoHistory},
+        {"a version in a change history", ChangeHistory("<osgb:version>2</osgb:version>"), kNoHistory, kNoHistory},
+        {"a road name in a change history", ChangeHistory("<osgb:roadName>Old Road</osgb:roadName>"), kNoHistory, kAll},
+        {"a network member in a change history",
+         ChangeHistory("<osgb:networkMember xlink:href=\"#osgb4000000000000010\"/>"), kNoHistory, kAll},
+        {"a descriptive group in a change history",
+         ChangeHistory("<osgb:descriptiveGroup>A Road</osgb:descriptiveGroup>"), kAll, kNoHistory},
+        {"coordinates in a change history", ChangeHistory("<gml:coordinates>1,1 2,2</gml:coordinates>"), kAll,
+         kNoHistory},
+        {"a directed node in a change history", ChangeHistory("<osgb:directedNode orientation=\"+\"/>"), kAll,
+         kNoHistory},
+        {"a descriptive term in a change history",
+         ChangeHistory("<osgb:descriptiveTerm>A Road</osgb:descriptiveTerm>"), kNoHistory, kNoHistory},
+        {"a comment in a version date", "<osgb:versionDate><!-- x -->2010</osgb:versionDate>", kNoDate, kNoDate},
+        {"CDATA in a theme", "<osgb:theme><![CDATA[Roads]]></osgb:theme>" + ChangeHistory(), kNoTheme, kNoTheme},
+        {"a road name in a theme", "<osgb:theme><osgb:roadName>x</osgb:roadName></osgb:theme>", kNoTheme, kAll},
+        // Odd content where no candidate is open counts for nothing.
+        {"a change history at depth 4",
+         "<osgb:polyline>" + ChangeHistory("<!-- x --><osgb:version>2</osgb:version>") + "</osgb:polyline>", kAll, kAll},
+        {"a comment in another element after a change history",
+         ChangeHistory() + "<osgb:x><!-- x --></osgb:x>", kAll, kAll},
+        {"a comment after an empty change history", "<osgb:changeHistory/><osgb:x><!-- x --></osgb:x>", kAll, kAll},
+        {"a comment between change histories", ChangeHistory() + "<!-- x -->" + ChangeHistory(), kAll, kAll},
+        {"plain change elements again", kVersionDate + kTheme + ChangeHistory(), kAll, kAll},
+    };
+    // One survey for all: what one file cleared does not carry over to the next.
+    TMemberSurvey survey;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TRoadFile file;
+        file.Add(RoadLink(1, ChangeHistory()))
+            .Add(RoadLink(2, c.Inside))
+            .Add(Road(3))
+            .Add(RoadLink(4, kVersionDate + ChangeHistory()));
+        const TFileLeaveOut got = Survey(survey, file.Finished());
+        EXPECT_EQ(got.Phase2Skip, c.Phase2);
+        EXPECT_EQ(got.Phase3Skip, c.Phase3);
+    }
+}
+
 }  // namespace
 }  // namespace itn

@@ -3,10 +3,21 @@
   <gml:boundedBy><gml:Box><gml:coordinates>437000,115000 438000,116000</gml:coordinates></gml:Box></gml:boundedBy>
   <!-- Members whose kind alone does not tell what phases 2 and 3 find in them. The road job
        tests convert this file with and without leaving members out and add members that make
-       a pass read it whole. -->
+       a pass read it whole. Their change histories hold nothing phases 2 and 3 read, so
+       that those pass over their content; the tests add odd ones. -->
   <osgb:networkMember>
     <osgb:RoadLink fid="osgb7000000000000001">
       <osgb:version>1</osgb:version>
+      <osgb:versionDate>2010-10-01</osgb:versionDate>
+      <osgb:theme>Road Network</osgb:theme>
+      <osgb:changeHistory>
+        <osgb:changeDate>2003-06-12</osgb:changeDate>
+        <osgb:reasonForChange>New</osgb:reasonForChange>
+      </osgb:changeHistory>
+      <osgb:changeHistory>
+        <osgb:changeDate>2009-02-10</osgb:changeDate>
+        <osgb:reasonForChange>Modified</osgb:reasonForChange>
+      </osgb:changeHistory>
       <osgb:descriptiveGroup>A Road</osgb:descriptiveGroup>
       <osgb:descriptiveTerm>A Road</osgb:descriptiveTerm>
       <osgb:natureOfRoad>Single Carriageway</osgb:natureOfRoad>
@@ -20,6 +31,8 @@
   <osgb:networkMember>
     <osgb:RoadLink fid="osgb7000000000000002">
       <osgb:version>2</osgb:version>
+      <osgb:theme>Road Network</osgb:theme>
+      <osgb:changeHistory><osgb:changeDate>2011-01-01</osgb:changeDate><osgb:reasonForChange>Modified</osgb:reasonForChange></osgb:changeHistory>
       <osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup>
       <osgb:descriptiveTerm>Local Street</osgb:descriptiveTerm>
       <osgb:natureOfRoad>Single Carriageway</osgb:natureOfRoad>
@@ -38,6 +51,7 @@
   <osgb:networkMember>
     <osgb:RoadNode fid="osgb7000000000000101">
       <osgb:version>1</osgb:version>
+      <osgb:changeHistory><osgb:changeDate>2003-06-12</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory>
       <osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup>
       <osgb:point><gml:Point><gml:coordinates>437000,115000</gml:coordinates></gml:Point></osgb:point>
     </osgb:RoadNode>
@@ -59,11 +73,13 @@
     </osgb:RoadNode>
   </osgb:networkMember>
   <!-- Members without blanks between them -->
-  <osgb:networkMember><osgb:RoadNode fid="osgb7000000000000104"><osgb:version>1</osgb:version><osgb:point><gml:Point><gml:coordinates>437150,115150</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember><osgb:networkMember><osgb:RoadLink fid="osgb7000000000000003"><osgb:version>1</osgb:version><osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup><osgb:descriptiveTerm>Alley</osgb:descriptiveTerm><osgb:polyline><gml:LineString><gml:coordinates>437150,115150 437200,115200</gml:coordinates></gml:LineString></osgb:polyline><osgb:directedNode orientation="-" gradeSeparation="1" xlink:href="#osgb7000000000000104"/></osgb:RoadLink></osgb:networkMember><osgb:networkMember><osgb:RoadNode fid="osgb7000000000000105"><osgb:version>1</osgb:version><osgb:point><gml:Point><gml:coordinates>437200,115200</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember><osgb:roadMember><osgb:Road fid="osgb7000000000000201"><osgb:version>1</osgb:version><osgb:descriptiveGroup>Named Road</osgb:descriptiveGroup><osgb:roadName>Ferry Walk</osgb:roadName><osgb:networkMember xlink:href="#osgb7000000000000003"/></osgb:Road></osgb:roadMember><osgb:networkMember><osgb:RoadNode fid="osgb7000000000000106"><osgb:version>1</osgb:version><osgb:point><gml:Point><gml:coordinates>437300,115300</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember>
+  <osgb:networkMember><osgb:RoadNode fid="osgb7000000000000104"><osgb:version>1</osgb:version><osgb:point><gml:Point><gml:coordinates>437150,115150</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember><osgb:networkMember><osgb:RoadLink fid="osgb7000000000000003"><osgb:version>1</osgb:version><osgb:changeHistory><osgb:changeDate>2004-04-04</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory><osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup><osgb:descriptiveTerm>Alley</osgb:descriptiveTerm><osgb:polyline><gml:LineString><gml:coordinates>437150,115150 437200,115200</gml:coordinates></gml:LineString></osgb:polyline><osgb:directedNode orientation="-" gradeSeparation="1" xlink:href="#osgb7000000000000104"/></osgb:RoadLink></osgb:networkMember><osgb:networkMember><osgb:RoadNode fid="osgb7000000000000105"><osgb:version>1</osgb:version><osgb:point><gml:Point><gml:coordinates>437200,115200</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember><osgb:roadMember><osgb:Road fid="osgb7000000000000201"><osgb:version>1</osgb:version><osgb:descriptiveGroup>Named Road</osgb:descriptiveGroup><osgb:roadName>Ferry Walk</osgb:roadName><osgb:networkMember xlink:href="#osgb7000000000000003"/></osgb:Road></osgb:roadMember><osgb:networkMember><osgb:RoadNode fid="osgb7000000000000106"><osgb:version>1</osgb:version><osgb:point><gml:Point><gml:coordinates>437300,115300</gml:coordinates></gml:Point></osgb:point></osgb:RoadNode></osgb:networkMember>
   <!-- A closed link -->
   <osgb:networkMember>
     <osgb:RoadLink fid="osgb7000000000000004">
       <osgb:version>1</osgb:version>
+      <osgb:versionDate>2010-10-01</osgb:versionDate>
+      <osgb:changeHistory><osgb:changeDate>2008-08-08</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory>
       <osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup>
       <osgb:descriptiveTerm>Local Street</osgb:descriptiveTerm>
       <osgb:natureOfRoad>Roundabout</osgb:natureOfRoad>
@@ -81,6 +97,7 @@
   </osgb:networkMember>
   <osgb:departedMember>
     <osgb:DepartedFeature fid="osgb7000000000000005">
+      <osgb:theme>Road Network</osgb:theme>
       <osgb:reasonForDeparture>Deleted</osgb:reasonForDeparture>
       <!-- A reference below a member that is no road: phase 2 still looks at it -->
       <osgb:networkMember xlink:href="#osgb7000000000000001"/>
@@ -109,6 +126,7 @@
   <osgb:networkMember>
     <osgb:FerryLink fid="osgb7000000000000161">
       <osgb:version>1</osgb:version>
+      <osgb:changeHistory><osgb:changeDate>2007-07-07</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory>
       <osgb:descriptiveGroup>Ferry Connection</osgb:descriptiveGroup>
       <osgb:directedNode orientation="-" xlink:href="#osgb7000000000000151"/>
       <osgb:directedNode orientation="+" xlink:href="#osgb7000000000000152"/>
@@ -118,6 +136,8 @@
   <osgb:roadMember>
     <osgb:Road fid="osgb7000000000000202">
       <osgb:version>1</osgb:version>
+      <osgb:versionDate>2010-10-01</osgb:versionDate>
+      <osgb:changeHistory><osgb:changeDate>2003-06-12</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory>
       <osgb:descriptiveGroup>Named Road</osgb:descriptiveGroup>
       <osgb:descriptiveTerm>Primary Route</osgb:descriptiveTerm>
       <osgb:roadName>Station Road</osgb:roadName>
@@ -144,6 +164,8 @@
   <osgb:roadInformationMember>
     <osgb:RoadRouteInformation fid="osgb7000000000000301">
       <osgb:version>1</osgb:version>
+      <osgb:theme>Road Network</osgb:theme>
+      <osgb:changeHistory><osgb:changeDate>2005-05-05</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory>
       <osgb:instruction>One Way</osgb:instruction>
       <osgb:directedLink orientation="-" xlink:href="#osgb7000000000000002"/>
     </osgb:RoadRouteInformation>
@@ -173,6 +195,7 @@
   <osgb:roadInformationMember>
     <osgb:RoadLinkInformation fid="osgb7000000000000401">
       <osgb:version>1</osgb:version>
+      <osgb:changeHistory><osgb:changeDate>2006-06-06</osgb:changeDate><osgb:reasonForChange>New</osgb:reasonForChange></osgb:changeHistory>
       <osgb:instruction>Access Prohibited To</osgb:instruction>
       <osgb:vehicleQualifier><osgb:type exceptFor="false">Buses</osgb:type></osgb:vehicleQualifier>
       <osgb:maxheight>4.2</osgb:maxheight>
