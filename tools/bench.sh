@@ -4,13 +4,17 @@
 # times ogr2ogr on the same files, once extracting only the RoadLink layer and once all layers.
 #
 # Usage: tools/bench.sh [--links N] [--files K] [--seed S] [--work DIR] [--no-ogr] [--format F]
-#                       [--gzip] [--runs R]
+#                       [--gzip] [--runs R] [--pairs P]
 #   defaults: --links 5000000 --files 10 --seed 20261210 --work $TMPDIR/itn-bench --format mif
 #   (F is an output format of itn2brinlow-cli: mif, shp, tab or gml2)
 #   --gzip  gzip mode: the same data also as .gz files (gen_itn --gzip, level 6); converts the
 #           plain and the .gz files back to back R times (median wall time, ratio .gz / plain),
 #           times ogr2ogr RoadLink only reading the .gz files through /vsigzip/, and the inflate
 #           speed of ISA-L and of zlib (a second build with -DITN_FORCE_ZLIB=ON) on one file.
+#   --pairs P  back to back: itn2brinlow-cli, then ogr2ogr RoadLink only on the same files, P times
+#           in turn; each pair's ratio and the medians (a shared machine drifts: pairs keep the
+#           comparison fair). Without it, one conversion with per-phase figures, then ogr2ogr
+#           RoadLink only and all layers once each.
 # Generated data is kept under DIR and reused by later runs with the same size and seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +27,7 @@ ogr=1
 format=mif
 gzip=0
 runs=1
+pairs=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --links) links=$2; shift 2 ;;
@@ -33,6 +38,7 @@ while [ $# -gt 0 ]; do
     --format) format=$2; shift 2 ;;
     --gzip) gzip=1; shift ;;
     --runs) runs=$2; shift 2 ;;
+    --pairs) pairs=$2; shift 2 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -126,6 +132,39 @@ out="$work/out-itn"
 rm -rf "$out"
 args=()
 for f in "${roads[@]}"; do args+=("--roads=$f"); done
+
+if [ "$pairs" -gt 0 ]; then
+  command -v ogr2ogr >/dev/null || { echo "bench.sh: --pairs needs ogr2ogr (gdal-bin)" >&2; exit 2; }
+  for f in "${roads[@]}"; do [ -f "${f%.gml}.gfs" ] || ogrinfo -ro -so "$f" >/dev/null 2>&1 || true; done
+  median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+  : >"$work/pairs.txt"
+  echo "road files: ${#roads[@]}, $links road links, $mb MB; $pairs pairs, itn2brinlow-cli to $format then" \
+    "ogr2ogr RoadLink only"
+  for ((r = 1; r <= pairs; r++)); do
+    rm -rf "$out"
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" \
+      "$cli" --out="$out" --format="$format" --phase-times --quiet "${args[@]}" >/dev/null 2>"$work/phases.txt"
+    read -r seconds peak_kb user_s sys_s <"$work/time.txt"
+    phases=$(awk -F'[: ,]+' '$5 != "0.000" {printf "%s%s", sep, $5; sep = "/"}' "$work/phases.txt")
+    rm -rf "$work/ogr-roadlink"
+    mkdir -p "$work/ogr-roadlink"
+    start=$(date +%s.%N)
+    for f in "${roads[@]}"; do
+      ogr2ogr -f "MapInfo File" "$work/ogr-roadlink/$(basename "$f" .gml).mif" "$f" RoadLink >/dev/null 2>&1
+    done
+    ogr_s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.2f", b - a}')
+    ratio=$(awk -v a="$ogr_s" -v b="$seconds" 'BEGIN {printf "%.2f", a / b}')
+    echo "$seconds $peak_kb $user_s $sys_s $ogr_s $ratio" >>"$work/pairs.txt"
+    echo "pair $r: itn2brinlow-cli $seconds s (phases $phases s; user $user_s s, sys $sys_s s," \
+      "peak $((peak_kb / 1024)) MB), ogr2ogr $ogr_s s: $ratio times as fast"
+  done
+  itn_s=$(cut -d' ' -f1 "$work/pairs.txt" | median)
+  ogr_s=$(cut -d' ' -f5 "$work/pairs.txt" | median)
+  echo "medians: itn2brinlow-cli $itn_s s ($(awk -v b="$bytes" -v s="$itn_s" 'BEGIN {printf "%.1f", b / 1e6 / s}') MB/s)," \
+    "ogr2ogr RoadLink only $ogr_s s; ratio of each pair, median $(cut -d' ' -f6 "$work/pairs.txt" | median)," \
+    "peak memory at most $(($(cut -d' ' -f2 "$work/pairs.txt" | sort -n | tail -1) / 1024)) MB"
+  exit 0
+fi
 /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" \
   "$cli" --out="$out" --format="$format" --phase-times --quiet "${args[@]}" >"$work/messages.txt" 2>"$work/phases.txt"
 read -r seconds peak_kb user_s sys_s <"$work/time.txt"
