@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -196,6 +197,53 @@ TEST_F(RoadJobFilesTest, FilesWithoutRoadFeaturesAreNamedInAWarning) {
         std::vector<std::string> expected;
         for (int position : c.warned) expected.push_back("No ITN road features found in " + files[position - 1]);
         EXPECT_EQ(warnings, expected);
+    }
+}
+
+// A link whose first and last tuples give the same point is split in two, however the two
+// texts write it; a link whose ends differ by a millimetre is not.
+TEST_F(RoadJobFilesTest, ClosedLinksAreToldByTheValuesOfTheirEnds) {
+    const struct {
+        const char* First;
+        const char* Last;
+        bool Closed;
+    } cases[] = {
+        {"437500,115500", "437500,115500", true},
+        {"437500,115500", "437500.00,0115500.0", true},
+        {"437500,115500", "4.375e5,115500", true},
+        {"437500,115500,10", "437500,115500,20", true},
+        {"437500.1,115500", "437500.10000000000001,115500", true},
+        {"-0.50,-0", "-.5,0", true},
+        {"437500,115500", "437500.001,115500", false},
+        {"437500,115500", "437500,115500.5", false},
+        {"437500.25,115500", "437500.2,115500", false},
+    };
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osgb:FeatureCollection "
+                       "xmlns:osgb=\"urn:osgb\" xmlns:gml=\"urn:gml\" fid=\"GDS-closed\">\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        text += "<osgb:networkMember><osgb:RoadLink fid=\"osgb800000000000000" + std::to_string(i) +
+                "\"><osgb:version>1</osgb:version><osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup>"
+                "<osgb:descriptiveTerm>Local Street</osgb:descriptiveTerm><osgb:natureOfRoad>Roundabout"
+                "</osgb:natureOfRoad><osgb:polyline><gml:LineString><gml:coordinates>" + cases[i].First +
+                " 437510,115500 437510,115510 " + cases[i].Last +
+                "</gml:coordinates></gml:LineString></osgb:polyline></osgb:RoadLink></osgb:networkMember>\n";
+    }
+    text += "</osgb:FeatureCollection>\n";
+    TRoadJobEvents events;
+    Convert(Files({text}), events);
+    const std::string mid = ReadAll(dir / "out" / "ITN_network.mid");
+    ASSERT_FALSE(mid.empty());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].First) + " / " + cases[i].Last);
+        // The records of the link: its TOID, or its halves' TOID_1 and TOID_2.
+        const std::string toid = "\"800000000000000" + std::to_string(i);
+        std::vector<std::string> records;
+        for (size_t at = mid.find(toid); at != std::string::npos; at = mid.find(toid, at + 1))
+            records.push_back(mid.substr(at + 1, mid.find('"', at + 1) - at - 1));
+        const std::string t = toid.substr(1);
+        const std::vector<std::string> expected =
+            cases[i].Closed ? std::vector<std::string>{t + "_1", t + "_2"} : std::vector<std::string>{t};
+        EXPECT_EQ(records, expected);
     }
 }
 
