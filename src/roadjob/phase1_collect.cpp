@@ -58,6 +58,7 @@ std::unique_ptr<TRoadPass> TPhase1Pass::ForLaterFile() const {
 void TPhase1Pass::MergeLater(TRoadPass& Later) {
     TPhase1Pass& later = static_cast<TPhase1Pass&>(Later);
     FTables.Merge(later.FTables);
+    FRoadLinks += later.FRoadLinks;
     for (TFileLeaveOut& file : later.FLeaveOut) FLeaveOut.push_back(std::move(file));
 }
 
@@ -91,7 +92,10 @@ void TPhase1Pass::NodeNew(TXmlNode& Node) {
         EnterVersion();
         AssignFidOf(Node, FCurrentFid);
         FTables.VersionList->Prefetch(FCurrentFid);
-        if (IsRoadFeatureName(Node.Name())) ++FRoadFeatures;
+        if (IsRoadFeatureName(Node.Name())) {
+            ++FRoadFeatures;
+            if (Node.Name() == "osgb:RoadLink"sv) ++FRoadLinks;
+        }
     }
     // A departed feature element carries the departed TOID in its own fid.
     if (Node.Name() == "osgb:DepartedFeature"sv) FTables.DepartedFeatures->Add(FCurrentFid, 0);

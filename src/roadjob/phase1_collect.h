@@ -37,6 +37,8 @@ public:
     void NodeLoaded(TXmlNode& Node) override;
     void EndFile() override;
     bool FileHeldRoadFeatures() const override { return FRoadFeatures != 0; }
+    // Road link elements (with a fid) in all files so far: room for phase 3's table of links.
+    int64_t RoadLinks() const { return FRoadLinks; }
     std::unique_ptr<TRoadPass> ForLaterFile() const override;
     void MergeLater(TRoadPass& Later) override;
 
@@ -64,6 +66,7 @@ private:
     // Road network features (links, nodes, roads, their information, ferries) of the file:
     // none means it is no ITN roads file.
     int64_t FRoadFeatures = 0;
+    int64_t FRoadLinks = 0;
     TMemberSurvey FSurvey;
     std::vector<TFileLeaveOut> FLeaveOut;
 };

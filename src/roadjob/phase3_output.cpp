@@ -19,7 +19,7 @@ TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs)
     BuildRoadLinkDataIndex();
     if (Phase2.TurnLinkSet) FTurnCoords = NewHashedList<TTurnCoord>();
     LinkIdList = NewSortedList<int32_t>();
-    LinkIdList->Reserve(In.Phase1->Versions().Count() / 2);
+    LinkIdList->Reserve(static_cast<size_t>(In.Phase1->RoadLinks()));
     FDefaultVehicleUse = MakeDefaultVehicleString(In.Phase1->VehicleUses().Count());
     FDefaultVehicleType = MakeDefaultVehicleString(In.Phase1->VehicleTypes().Count());
 }

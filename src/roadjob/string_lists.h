@@ -107,7 +107,7 @@ public:
     void Reserve(size_t Expected) {
         FEntries.reserve(Expected);
         size_t size = 16;
-        while (size < Expected * 2) size *= 2;
+        while (size * 3 < Expected * 4) size *= 2;
         if (size > FSlots.size()) {
             FSlots.assign(size, TSlot{0, 0});
             for (uint32_t i = 0; i < FEntries.size(); ++i) Place(i, FEntries[i].Hash);
@@ -156,7 +156,9 @@ private:
     }
 
     void Insert(std::string_view Text, uint32_t h, const TValue& Value) {
-        if ((FEntries.size() + 1) * 2 > FSlots.size()) Grow();
+        // At most three slots in four taken: probes stay short, and the tables of a national
+        // run stay within memory.
+        if ((FEntries.size() + 1) * 4 > FSlots.size() * 3) Grow();
         const uint32_t index = static_cast<uint32_t>(FEntries.size());
         TEntry& e = FEntries.emplace_back(TEntry{h, static_cast<uint32_t>(Text.size()), {}, Value});
         if (Text.size() <= kInline) {
