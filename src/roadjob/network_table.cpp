@@ -82,20 +82,33 @@ void TPhase3Pass::DefineNetworkTable(TGISWrite& Writer) const {
 void TPhase3Pass::WriteLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo,
                                        const TFloatPoint* Points, int32_t Count) {
     BuildLinkRecord(Piece, ZFrom, ZTo);
-    Output->Add(RecordText, Points, Count);
+    if (Log) {
+        Log->Record(RecordText, Points, Count);
+    } else {
+        Output->Add(RecordText, Points, Count);
+    }
 }
 
 void TPhase3Pass::WriteLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo,
                                        std::string_view Coordinates) {
     BuildLinkRecord(Piece, ZFrom, ZTo);
-    Output->AddCoordinates(RecordText, Coordinates);
+    if (Log) {
+        Log->Record(RecordText, Coordinates);
+    } else {
+        Output->AddCoordinates(RecordText, Coordinates);
+    }
+}
+
+void TPhase3Pass::AppendRecordId() {
+    AppendInteger(RecordText, IdCounter);
+    RecordText += ',';
 }
 
 void TPhase3Pass::BuildLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo) {
     std::string& text = RecordText;
     text.clear();
-    AppendInteger(text, IdCounter);
-    text += ',';
+    // A later file's IDs are given at its turn.
+    if (!Log) AppendRecordId();
     if (Piece > 0) {
         PieceToid.assign(LinkTOID);
         PieceToid += '_';

@@ -16,12 +16,79 @@ TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs)
       Options(*In.Options),
       Phase2(*In.Phase2),
       Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()) {
-    BuildRoadLinkDataIndex();
     if (Phase2.TurnLinkSet) FTurnCoords = NewHashedList<TTurnCoord>();
+    Initialize(static_cast<size_t>(In.Phase1->RoadLinks()));
+}
+
+TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs, std::unique_ptr<TPhase3Log> ALog)
+    : In(std::move(Inputs)),
+      Log(std::move(ALog)),
+      Options(*In.Options),
+      Phase2(*In.Phase2),
+      Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()) {
+    Initialize(0);
+}
+
+void TPhase3Pass::Initialize(size_t ExpectedLinks) {
+    BuildRoadLinkDataIndex();
+    // For a later file's pass: the links written from its file so far.
     LinkIdList = NewSortedList<int32_t>();
-    LinkIdList->Reserve(static_cast<size_t>(In.Phase1->RoadLinks()));
+    if (ExpectedLinks > 0) LinkIdList->Reserve(ExpectedLinks);
     FDefaultVehicleUse = MakeDefaultVehicleString(In.Phase1->VehicleUses().Count());
     FDefaultVehicleType = MakeDefaultVehicleString(In.Phase1->VehicleTypes().Count());
+}
+
+std::unique_ptr<TRoadPass> TPhase3Pass::ForLaterFile() const {
+    std::unique_ptr<TPhase3Log> log = SpareLog ? std::move(SpareLog) : std::make_unique<TPhase3Log>();
+    return std::make_unique<TPhase3Pass>(In, std::move(log));
+}
+
+void TPhase3Pass::MergeLater(TRoadPass& Later) {
+    TPhase3Pass& later = static_cast<TPhase3Pass&>(Later);
+    const TPhase3Log& log = *later.Log;
+    // Ferries first: they fill tables of their own, read only after the last file.
+    for (const TFerryNodeInformation& node : log.FerryNodes) {
+        if (!FerryNodes.Contains(node.FerryNodeId)) FerryNodes.Add(node.FerryNodeId, node);
+    }
+    for (const auto& [linkToid, link] : log.FerryLinks) {
+        if (!FerryLinks.Contains(linkToid)) FerryLinks.Add(link.FerryLinkID, link);
+    }
+    constexpr size_t kAhead = 8;  // table slots loaded ahead of their use
+    size_t record = 0;
+    const std::string_view texts(log.Texts), coordinates(log.Coordinates);
+    size_t textStart = 0, coordinateStart = 0, pointStart = 0;
+    for (size_t i = 0; i < log.Links.size(); ++i) {
+        if (i + kAhead < log.Links.size()) LinkIdList->Prefetch(log.Toid(log.Links[i + kAhead]));
+        const TPhase3Log::TLink& link = log.Links[i];
+        const std::string_view toid = log.Toid(link);
+        textStart = link.ToidEnd;
+        // A link an earlier file wrote is not written again, nor reported.
+        const bool write = !LinkIdList->Contains(toid);
+        if (write && link.Message >= 0 && In.AddMessage) In.AddMessage(log.Messages[link.Message]);
+        for (; record < link.RecordsEnd; ++record) {
+            const TPhase3Log::TRecord& r = log.Records[record];
+            if (write) {
+                ++IdCounter;
+                RecordText.clear();
+                AppendRecordId();
+                RecordText.append(texts.substr(textStart, r.TextEnd - textStart));
+                if (r.CoordinatesEnd != coordinateStart) {
+                    Output->AddCoordinates(RecordText,
+                                           coordinates.substr(coordinateStart, r.CoordinatesEnd - coordinateStart - 1));
+                } else {
+                    Output->Add(RecordText, log.Points.data() + pointStart,
+                                static_cast<int32_t>(r.PointsEnd - pointStart));
+                }
+                if (!LinkIdList->Contains(toid)) LinkIdList->Add(toid, IdCounter);
+            }
+            textStart = r.TextEnd;
+            coordinateStart = r.CoordinatesEnd;
+            pointStart = r.PointsEnd;
+        }
+        if (write && link.HasTurnCoord && FTurnCoords) FTurnCoords->Add(toid, link.TurnCoord);
+    }
+    later.Log->Clear();
+    SpareLog = std::move(later.Log);
 }
 
 TPhase3Pass::~TPhase3Pass() = default;
@@ -139,10 +206,16 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
     }
     if (IsFerry && depth == 2 && name == "osgb:FerryNode"sv) {
         const std::string& fid = Feature.Fid();
-        if (!FerryNodes.Contains(fid)) FerryNodes.Add(fid, TFerryNodeInformation{fid, CoordsText});
+        if (Log) {
+            Log->FerryNode(TFerryNodeInformation{fid, CoordsText});
+        } else if (!FerryNodes.Contains(fid)) {
+            FerryNodes.Add(fid, TFerryNodeInformation{fid, CoordsText});
+        }
     } else if (IsFerry && name == "osgb:FerryLink"sv) {
-        if (!FerryLinks.Contains(LinkTOID)) {
-            const std::string& fid = Feature.Fid();
+        const std::string& fid = Feature.Fid();
+        if (Log) {
+            Log->FerryLink(LinkTOID, TFerryLinkInformation{fid, FerryFromNode, FerryToNode, "Ferry Connection"});
+        } else if (!FerryLinks.Contains(LinkTOID)) {
             FerryLinks.Add(fid, TFerryLinkInformation{fid, FerryFromNode, FerryToNode, "Ferry Connection"});
         }
     } else if (depth == LastDepth - 1 && name == "osgb:RoadLink"sv && !LinkIdList->Contains(LinkTOID)) {
@@ -154,6 +227,7 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
 
 void TPhase3Pass::WriteRoadLink() {
     ++IdCounter;
+    if (Log) Log->BeginLink(LinkTOID);
     const int32_t* oneway = Phase2.OnewayList->Find(LinkTOID);
     LinkOneway = oneway ? *oneway : 0;
     if (const TRoad* road = Phase2.RoadList->Find(LinkTOID)) {
@@ -179,7 +253,13 @@ void TPhase3Pass::WriteRoadLink() {
     if (DescriptiveGroup == "Ferry Connection"sv) DescriptiveTerm = "Ferry Connection";
     bool known = true;
     RoadClass = ComputeRoadClass(DescriptiveTerm, NatureOfRoad, LinkTrunk, LinkOneway, known);
-    if (!known && In.AddMessage) In.AddMessage("Found unknown descriptiveTerm: " + DescriptiveTerm);
+    if (!known) {
+        if (Log) {
+            Log->Message("Found unknown descriptiveTerm: " + DescriptiveTerm);
+        } else if (In.AddMessage) {
+            In.AddMessage("Found unknown descriptiveTerm: " + DescriptiveTerm);
+        }
+    }
 
     SetLinkVehicleStrings(Feature.Fid());
 
@@ -194,7 +274,7 @@ void TPhase3Pass::WriteRoadLink() {
         L = CoordinateEnds(CoordsText, firstText, lastText);
         if (!(Options.SplitLoopLinks && L >= 2 && SameCoordPair(firstText, lastText))) {
             WriteLinkRecord(0, ZlevelFrom, ZlevelTo, CoordsText);
-            if (FTurnCoords) {
+            if (Phase2.TurnLinkSet) {
                 if (L > 0) {
                     first = ParseCoordPair(firstText);
                     last = ParseCoordPair(lastText);
@@ -248,14 +328,18 @@ void TPhase3Pass::WriteRoadLink() {
 
 void TPhase3Pass::StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoint& First,
                                       const TFloatPoint& Last) {
-    if (FTurnCoords && Phase2.TurnLinkSet->Contains(LinkTOID)) {
+    if (Phase2.TurnLinkSet && Phase2.TurnLinkSet->Contains(LinkTOID)) {
         TTurnCoord coord;
         coord.N = Splits;
         if (Count > 0) {
             coord.coord1 = First;
             coord.coordN = Last;
         }
-        FTurnCoords->Add(LinkTOID, coord);
+        if (Log) {
+            Log->TurnCoord(coord);
+        } else {
+            FTurnCoords->Add(LinkTOID, coord);
+        }
     }
 }
 

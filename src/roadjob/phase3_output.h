@@ -1,7 +1,9 @@
 // Phase 3: every current road link becomes a record of the network file, divided where
 // connecting nodes lie on it or, when closed, into two halves; the ferry links follow after
 // the pass. The records go to an asynchronous writer in reading order, numbered on from the
-// records written before (the urban links).
+// records written before (the urban links). The next road file is read meanwhile on another
+// thread by a pass of its own, which keeps what it would write in a log (phase3_log.h); at
+// that file's turn the log is written as if the file were read then.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "roadjob/connecting_node_index.h"
 #include "roadjob/phase1_collect.h"
 #include "roadjob/phase2_link_info.h"
+#include "roadjob/phase3_log.h"
 #include "roadjob/road_job_options.h"
 #include "roadjob/road_pass.h"
 #include "roadjob/road_records.h"
@@ -41,6 +44,8 @@ struct TPhase3Inputs {
 class TPhase3Pass : public TRoadPass {
 public:
     explicit TPhase3Pass(TPhase3Inputs Inputs);
+    // A pass for one later file, which keeps what it would write in a log.
+    TPhase3Pass(TPhase3Inputs Inputs, std::unique_ptr<TPhase3Log> Log);
     ~TPhase3Pass() override;
 
     // The attribute table of the network file.
@@ -55,6 +60,9 @@ public:
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     TTextRanges LeaveOut(int32_t FileIndex) const override;
+    std::unique_ptr<TRoadPass> ForLaterFile() const override;
+    // Writes the log of a later file's pass as reading that file here would have.
+    void MergeLater(TRoadPass& Later) override;
     // After the last file.
     void WriteFerryLinks();
 
@@ -72,14 +80,21 @@ private:
     // The same with the geometry as a GML coordinate text, parsed on the writing thread.
     void WriteLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo,
                          std::string_view Coordinates);
-    // RecordText of the current link; enters the link into LinkIdList.
+    // The ID of the record, IdCounter, and its comma at the start of RecordText.
+    void AppendRecordId();
+    // RecordText of the current link (without the ID in a later file's pass); enters the link
+    // into LinkIdList.
     void BuildLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo);
     // TurnCoords entry of the link just written, when a turn restriction names it.
     void StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoint& First, const TFloatPoint& Last);
     // LinkVehicleUse and LinkVehicleType of the link: every record that names it counts.
     void SetLinkVehicleStrings(const std::string& Toid);
 
+    void Initialize(size_t ExpectedLinks);
+
     const TPhase3Inputs In;
+    std::unique_ptr<TPhase3Log> Log;  // a later file's pass: what it would write
+    mutable std::unique_ptr<TPhase3Log> SpareLog;  // a merged log, emptied, for the next later file
     const TRoadJobOptions& Options;
     const TPhase2Tables& Phase2;
     TAsyncFeatureWriter* Output = nullptr;

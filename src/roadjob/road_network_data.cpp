@@ -193,10 +193,19 @@ void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
                 if (FEvents.XmlProgress) FEvents.XmlProgress(Reader, laterProgress.load(std::memory_order_relaxed));
             };
             report();
-            prefetch.Wait([&] {
-                report();
-                if (FEvents.KeepResponsive) FEvents.KeepResponsive();
-            });
+            try {
+                prefetch.Wait([&] {
+                    report();
+                    if (FEvents.KeepResponsive) FEvents.KeepResponsive();
+                });
+            } catch (const EStopped&) {
+                throw;
+            } catch (...) {
+                // What the file gave before its error comes first, as when it is read in turn
+                // (phase 3's messages).
+                Pass.MergeLater(*later);
+                throw;
+            }
             report();
             if (!later->FileHeldRoadFeatures()) WarnNoRoadFeatures(file);
             Pass.MergeLater(*later);
