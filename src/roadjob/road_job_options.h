@@ -31,6 +31,9 @@ struct TRoadJobOptions : TJobChoices {
     // Phases 2 and 3 read every node of every file instead of leaving out the members phase 1
     // found nothing for them in (the output is the same; tests compare the two).
     bool ReadWholeFiles = false;
+    // Every pass reads the next road file on a second thread while this one is read (false:
+    // all files in turn on the caller's thread; the output is the same, tests compare the two).
+    bool ReadAhead = true;
 };
 
 // Callbacks to the caller; any may be left empty.

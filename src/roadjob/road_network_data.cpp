@@ -213,7 +213,7 @@ void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
         }
         if (i + 1 < n) {
             // The previous later pass, if any, was merged at its turn.
-            later = Pass.ForLaterFile();
+            later = FOptions.ReadAhead ? Pass.ForLaterFile() : nullptr;
             if (later) {
                 const std::string next = FOptions.RoadFiles[i + 1];
                 laterProgress = 0;
