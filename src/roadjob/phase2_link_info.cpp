@@ -217,7 +217,9 @@ void TPhase2Tables::Merge(TPhase2Tables&& Later) {
     std::vector<int32_t> names, numbers;
     for (const std::string& name : Later.RoadNameList.Items()) names.push_back(RoadNameList.IndexOfOrAdd(name));
     for (const std::string& number : Later.RoadNumberList.Items()) numbers.push_back(RoadNumberList.IndexOfOrAdd(number));
+    constexpr int32_t kAhead = 16;  // table slots loaded ahead of their use
     for (int32_t i = 0; i < Later.RoadList->Count(); ++i) {
+        if (i + kAhead < Later.RoadList->Count()) RoadList->Prefetch(Later.RoadList->Key(i + kAhead));
         TRoad later = Later.RoadList->Value(i);
         if (later.RoadNameId != -1) later.RoadNameId = names[later.RoadNameId];
         if (later.RoadNumberId != -1) later.RoadNumberId = numbers[later.RoadNumberId];
