@@ -175,8 +175,8 @@ void TRoadNetworkData::RunPhase(TRoadPass& Pass) {
 
 void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
     const int32_t n = static_cast<int32_t>(FOptions.RoadFiles.size());
-    // A pass that can (phases 1 and 2) reads the next file on a second thread, into
-    // tables of its own, while this one is read here; the tables are merged in file order,
+    // Every pass reads the next file on a second thread, into tables of its own (phase 3: a
+    // log of what it would write), while this one is read here; they are merged in file order,
     // which gives the same result as reading the files in turn. An error of that file is
     // raised at its turn.
     std::unique_ptr<TRoadPass> later;
