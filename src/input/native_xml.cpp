@@ -665,18 +665,7 @@ private:
             }
             In.Cur = static_cast<char*>(const_cast<void*>(lt));
             // The tag up to its ">", all in the window.
-            size_t off = 1;
-            const char* gt;
-            for (;;) {
-                const void* g = std::memchr(In.Cur + off, '>', static_cast<size_t>(In.End - In.Cur) - off);
-                if (g) {
-                    gt = static_cast<const char*>(g);
-                    break;
-                }
-                off = static_cast<size_t>(In.End - In.Cur);
-                char* keep = In.Cur;
-                if (!In.Refill(keep)) throw EXmlParseError("Missing close tag in element " + Name);
-            }
+            const char* gt = TagEnd("Missing close tag in element ", Name);
             const char* p = In.Cur + 1;
             while (p < gt && IsBlank(*p)) ++p;
             if (p < gt && *p == '/' &&
@@ -756,6 +745,19 @@ private:
         StartChild(f.Node);  // may grow FStack: f is not used after this
     }
 
+    // The first ">" after In.Cur (at a "<"), reading on as needed so that the tag is in the
+    // window; raises Missing + Name when the input ends first.
+    const char* TagEnd(const char* Missing, const std::string& Name) {
+        size_t off = 1;
+        for (;;) {
+            const void* g = std::memchr(In.Cur + off, '>', static_cast<size_t>(In.End - In.Cur) - off);
+            if (g) return static_cast<const char*>(g);
+            off = static_cast<size_t>(In.End - In.Cur);
+            char* keep = In.Cur;
+            if (!In.Refill(keep)) throw EXmlParseError(Missing + Name);
+        }
+    }
+
     // At the "/" of an end tag of the innermost open element.
     void CloseTag() {
         TFrame& f = FStack.back();
@@ -766,18 +768,7 @@ private:
         if (static_cast<size_t>(In.End - t) > n && std::memcmp(t, name.data(), n) == 0 && t[n] == '>') {
             In.Cur += 1 + n + 1;
         } else {
-            size_t off = 1;
-            const char* gt = nullptr;
-            for (;;) {
-                const void* g = std::memchr(In.Cur + off, '>', static_cast<size_t>(In.End - In.Cur) - off);
-                if (g) {
-                    gt = static_cast<const char*>(g);
-                    break;
-                }
-                off = static_cast<size_t>(In.End - In.Cur);
-                char* keep = In.Cur;
-                if (!In.Refill(keep)) throw EXmlParseError("Missing \">\" in close tag of element " + name);
-            }
+            const char* gt = TagEnd("Missing \">\" in close tag of element ", name);
             const std::string_view text = TrimBlanks(std::string_view(In.Cur + 1, static_cast<size_t>(gt - In.Cur - 1)));
             bool same;
             if (FSingleByte) {

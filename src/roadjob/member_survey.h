@@ -41,6 +41,12 @@ struct TFileLeaveOut {
     uint32_t Phase2Skip = 0, Phase3Skip = 0;
 };
 
+// What may be left out of file FileIndex, or nullptr (no survey, or no such file).
+inline const TFileLeaveOut* LeaveOutOf(const std::vector<TFileLeaveOut>* Files, int32_t FileIndex) {
+    if (Files == nullptr || FileIndex < 0 || static_cast<size_t>(FileIndex) >= Files->size()) return nullptr;
+    return &(*Files)[static_cast<size_t>(FileIndex)];
+}
+
 // The elements at depth 3 whose content may be passed over, and the bit of Name among them
 // (0 when it is none of them).
 inline constexpr std::string_view kSkipCandidates[] = {"osgb:versionDate", "osgb:theme", "osgb:changeHistory"};

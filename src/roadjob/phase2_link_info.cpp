@@ -21,14 +21,13 @@ std::unique_ptr<TRoadPass> TPhase2Pass::ForLaterFile() const {
 
 void TPhase2Pass::StartFile(int32_t FileIndex) {
     LastDepth = 0;
-    SkipContent = In.LeaveOut && static_cast<size_t>(FileIndex) < In.LeaveOut->size()
-                      ? (*In.LeaveOut)[FileIndex].Phase2Skip
-                      : 0;
+    const TFileLeaveOut* file = LeaveOutOf(In.LeaveOut, FileIndex);
+    SkipContent = file ? file->Phase2Skip : 0;
 }
 
 TTextRanges TPhase2Pass::LeaveOut(int32_t FileIndex) const {
-    if (In.LeaveOut == nullptr || static_cast<size_t>(FileIndex) >= In.LeaveOut->size()) return {};
-    return (*In.LeaveOut)[FileIndex].Phase2;
+    const TFileLeaveOut* file = LeaveOutOf(In.LeaveOut, FileIndex);
+    return file ? file->Phase2 : TTextRanges();
 }
 
 void TPhase2Pass::MergeLater(TRoadPass& Later) {

@@ -100,14 +100,13 @@ void TPhase3Pass::Start(TAsyncFeatureWriter& Writer, int32_t RecordsBefore) {
 
 void TPhase3Pass::StartFile(int32_t FileIndex) {
     LastDepth = 0;
-    SkipContent = In.LeaveOut && static_cast<size_t>(FileIndex) < In.LeaveOut->size()
-                      ? (*In.LeaveOut)[FileIndex].Phase3Skip
-                      : 0;
+    const TFileLeaveOut* file = LeaveOutOf(In.LeaveOut, FileIndex);
+    SkipContent = file ? file->Phase3Skip : 0;
 }
 
 TTextRanges TPhase3Pass::LeaveOut(int32_t FileIndex) const {
-    if (In.LeaveOut == nullptr || static_cast<size_t>(FileIndex) >= In.LeaveOut->size()) return {};
-    return (*In.LeaveOut)[FileIndex].Phase3;
+    const TFileLeaveOut* file = LeaveOutOf(In.LeaveOut, FileIndex);
+    return file ? file->Phase3 : TTextRanges();
 }
 
 void TPhase3Pass::BuildRoadLinkDataIndex() {
