@@ -32,17 +32,6 @@ void TPhase3Log::Record(std::string_view Text, const TFloatPoint* Points_, int32
     Links.back().RecordsEnd = Records.size();
 }
 
-void TPhase3Log::Clear() {
-    Links.clear();
-    Records.clear();
-    Texts.clear();
-    Coordinates.clear();
-    Points.clear();
-    Messages.clear();
-    FerryNodes.clear();
-    FerryLinks.clear();
-}
-
 void TPhase3Log::TurnCoord(const TTurnCoord& Coord) {
     Links.back().HasTurnCoord = true;
     Links.back().TurnCoord = Coord;

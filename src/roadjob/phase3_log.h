@@ -45,9 +45,6 @@ public:
         FerryLinks.emplace_back(std::move(LinkToid), Link);
     }
 
-    // Empties the log for the next file, keeping its memory: a national run's logs are large.
-    void Clear();
-
     std::string_view Toid(const TLink& Link) const {
         return std::string_view(Texts).substr(Link.ToidBegin, Link.ToidEnd - Link.ToidBegin);
     }

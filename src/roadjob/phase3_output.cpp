@@ -39,8 +39,7 @@ void TPhase3Pass::Initialize(size_t ExpectedLinks) {
 }
 
 std::unique_ptr<TRoadPass> TPhase3Pass::ForLaterFile() const {
-    std::unique_ptr<TPhase3Log> log = SpareLog ? std::move(SpareLog) : std::make_unique<TPhase3Log>();
-    return std::make_unique<TPhase3Pass>(In, std::move(log));
+    return std::make_unique<TPhase3Pass>(In, std::make_unique<TPhase3Log>());
 }
 
 void TPhase3Pass::MergeLater(TRoadPass& Later) {
@@ -87,8 +86,9 @@ void TPhase3Pass::MergeLater(TRoadPass& Later) {
         }
         if (write && link.HasTurnCoord && FTurnCoords) FTurnCoords->Add(toid, link.TurnCoord);
     }
-    later.Log->Clear();
-    SpareLog = std::move(later.Log);
+    // The pass reading the file after it has a log of its own already: this one goes, so that
+    // two full logs are never held at once.
+    later.Log.reset();
 }
 
 TPhase3Pass::~TPhase3Pass() = default;

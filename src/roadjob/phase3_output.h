@@ -94,7 +94,6 @@ private:
 
     const TPhase3Inputs In;
     std::unique_ptr<TPhase3Log> Log;  // a later file's pass: what it would write
-    mutable std::unique_ptr<TPhase3Log> SpareLog;  // a merged log, emptied, for the next later file
     const TRoadJobOptions& Options;
     const TPhase2Tables& Phase2;
     TAsyncFeatureWriter* Output = nullptr;

@@ -183,6 +183,17 @@ void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
     // Where the second thread has got to in its file; reported here when that file's turn comes.
     std::atomic<int32_t> laterProgress{0};
     TFilePrefetch prefetch;  // after the pass its thread fills, so that it ends before it
+    auto readAhead = [&](int32_t Index) {
+        later = FOptions.ReadAhead ? Pass.ForLaterFile() : nullptr;
+        if (!later) return;
+        laterProgress = 0;
+        auto progress = [&laterProgress](int32_t Position) { laterProgress.store(Position, std::memory_order_relaxed); };
+        prefetch.Start(Index, [this, next = FOptions.RoadFiles[Index], Index, progress, pass = later.get()] {
+            pass->StartFile(Index);
+            ReadWith(next, Index, *pass, progress);
+            pass->EndFile();
+        });
+    };
     for (int32_t i = 0; i < n; ++i) {
         if (FEvents.SelectRoadFile) FEvents.SelectRoadFile(i);
         AddMessage(std::to_string(i + 1) + " / " + std::to_string(n));
@@ -207,26 +218,15 @@ void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
                 throw;
             }
             report();
-            if (!later->FileHeldRoadFeatures()) WarnNoRoadFeatures(file);
-            Pass.MergeLater(*later);
+            const std::unique_ptr<TRoadPass> done = std::move(later);
+            // The file after the next one is read ahead from now on, while this one is merged
+            // (phase 3 hands its records to the writing thread then, which takes a while).
+            if (i + 2 < n) readAhead(i + 2);
+            if (!done->FileHeldRoadFeatures()) WarnNoRoadFeatures(file);
+            Pass.MergeLater(*done);
             continue;
         }
-        if (i + 1 < n) {
-            // The previous later pass, if any, was merged at its turn.
-            later = FOptions.ReadAhead ? Pass.ForLaterFile() : nullptr;
-            if (later) {
-                const std::string next = FOptions.RoadFiles[i + 1];
-                laterProgress = 0;
-                auto progress = [&laterProgress](int32_t Position) {
-                    laterProgress.store(Position, std::memory_order_relaxed);
-                };
-                prefetch.Start(i + 1, [this, next, index = i + 1, progress, pass = later.get()] {
-                    pass->StartFile(index);
-                    ReadWith(next, index, *pass, progress);
-                    pass->EndFile();
-                });
-            }
-        }
+        if (i + 1 < n && !prefetch.Holds(i + 1)) readAhead(i + 1);
         Pass.StartFile(i);
         Reader.SetLeaveOut(Pass.LeaveOut(i));
         ReadFile(Reader, file);
