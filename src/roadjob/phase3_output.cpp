@@ -78,7 +78,7 @@ void TPhase3Pass::MergeLater(TRoadPass& Later) {
                     Output->Add(RecordText, log.Points.data() + pointStart,
                                 static_cast<int32_t>(r.PointsEnd - pointStart));
                 }
-                if (!LinkIdList->Contains(toid)) LinkIdList->Add(toid, IdCounter);
+                LinkIdList->Add(toid, IdCounter);  // the first record's ID stays
             }
             textStart = r.TextEnd;
             coordinateStart = r.CoordinatesEnd;
