@@ -100,6 +100,47 @@ void AppendFloatInv(std::string& out, double x) {
     }
 }
 
+bool PlainDecimalText(std::string_view Text, std::string& Out) {
+    size_t i = 0;
+    const bool negative = !Text.empty() && Text[0] == '-';
+    if (negative) ++i;
+    const size_t wholeStart = i;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+    if (i == wholeStart) return false;
+    std::string_view whole = Text.substr(wholeStart, i - wholeStart), fraction;
+    if (i < Text.size()) {
+        if (Text[i] != '.') return false;
+        const size_t fractionStart = ++i;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+        if (i != Text.size()) return false;
+        fraction = Text.substr(fractionStart);
+    }
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    if (whole.empty() && fraction.empty()) {
+        Out += '0';  // zero, whatever its sign
+        return true;
+    }
+    size_t significant = whole.size() + fraction.size();
+    if (whole.empty()) {
+        const size_t zeros = fraction.find_first_not_of('0');
+        if (zeros > 3) return false;  // below 0.0001: written with an exponent
+        significant = fraction.size() - zeros;
+    }
+    if (significant > 15) return false;
+    if (negative) Out += '-';
+    if (whole.empty()) {
+        Out += '0';
+    } else {
+        Out.append(whole);
+    }
+    if (!fraction.empty()) {
+        Out += '.';
+        Out.append(fraction);
+    }
+    return true;
+}
+
 std::string FloatToStrInv(double x) {
     std::string s;
     AppendFloatInv(s, x);

@@ -13,6 +13,12 @@ namespace itn {
 // Shortest text of x rounded to 15 significant digits, "." as decimal point, no grouping,
 // independent of the process locale: 12.5, -2, 0.25. Magnitudes below 0.0001 or from 1E15 on
 // use an exponent (1E-5, 1.5E20).
+// Appends to Out the text AppendFloatInv gives for the number that Text reads as, when Text is
+// a plain decimal ("-ddd.ddd", at least one digit before the point) of at most 15 significant
+// digits that AppendFloatInv writes without an exponent (0, or at least 0.0001): the digits
+// as they stand, without the zeros and the sign that change nothing. False, with Out as it
+// was, for every other text.
+bool PlainDecimalText(std::string_view Text, std::string& Out);
 std::string FloatToStrInv(double x);
 void AppendFloatInv(std::string& out, double x);
 

@@ -116,6 +116,11 @@ public:
     virtual void Drop();
 
     void AddSection(int32_t Index, TFloatPointArrayEx& SegList);
+    // The same for a section given as a GML coordinate text ("x,y x,y ..."): a writer that can
+    // write its numbers as they stand (each the text a number reads back as, see
+    // PlainDecimalText) does so and returns true; otherwise it returns false and writes
+    // nothing, and the caller reads the points and calls AddSection.
+    virtual bool AddPlainSection(int32_t /*Index*/, std::string_view /*Coordinates*/) { return false; }
     void AddSection1(int32_t Index, const TFloatPointArrayEx2& SegList, bool swapdirection);
     void AddSection2(int32_t Index, double X1, double Y1, double X2, double Y2);
     void AddSection3(int32_t Index, const TFloatPoint& P1, const TFloatPoint& P2);

@@ -110,6 +110,62 @@ void TGISWriteMIF::WriteSection(int32_t Index, const TFloatPointArrayEx& SegList
     }
 }
 
+bool TGISWriteMIF::AddPlainSection(int32_t Index, std::string_view Coordinates) {
+    // Only the single section of a polyline, written as it is read: what WriteSection makes of
+    // the points, with each number's text taken from the coordinate text.
+    if (Transform || GreatCircleDist > 0 || FObjectTypes != otPline || FNumParts != 1 || FWrittenParts != 0) {
+        return false;
+    }
+    // "x y" of every tuple, first all of them: a tuple that is not plain leaves the section to
+    // AddSection, with nothing written.
+    std::string& pairs = FPlainPairs;
+    std::vector<uint32_t>& ends = FPlainEnds;
+    pairs.clear();
+    ends.clear();
+    const size_t n = Coordinates.size();
+    size_t i = 0;
+    for (;;) {
+        while (i < n && static_cast<unsigned char>(Coordinates[i]) <= ' ') ++i;
+        if (i >= n) break;
+        const size_t start = i;
+        while (i < n && static_cast<unsigned char>(Coordinates[i]) > ' ') ++i;
+        const std::string_view tuple = Coordinates.substr(start, i - start);
+        const size_t comma = tuple.find(',');
+        if (comma == std::string_view::npos || tuple.find(',', comma + 1) != std::string_view::npos) return false;
+        if (!PlainDecimalText(tuple.substr(0, comma), pairs)) return false;
+        pairs += ' ';
+        if (!PlainDecimalText(tuple.substr(comma + 1), pairs)) return false;
+        ends.push_back(static_cast<uint32_t>(pairs.size()));
+    }
+    (void)Index;
+    FWrittenParts += 1;  // what TGISWrite::WriteSection notes
+    const std::string_view all(pairs);
+    auto pair = [&](size_t k) {
+        const size_t from = k == 0 ? 0 : ends[k - 1];
+        return all.substr(from, ends[k] - from);
+    };
+    const size_t count = ends.size();
+    if (count == 0) {
+        // As WriteSection: a polyline without vertices is an object without geometry.
+        FOutMIF->writeln("None");
+        return true;
+    }
+    if (count <= 2) {
+        std::string& line = FLineBuf;
+        line = "Line ";
+        line.append(pair(0));
+        line += ' ';
+        line.append(pair(count - 1));
+        FOutMIF->writeln(line);
+    } else {
+        FOutMIF->write("Pline ");
+        FOutMIF->writeln(std::to_string(count));
+        for (size_t k = 0; k < count; ++k) FOutMIF->writeln(pair(k));
+    }
+    if (FWrittenParts == FNumParts && !CompactMIF) WritePen();
+    return true;
+}
+
 void TGISWriteMIF::AddLine(double X1, double Y1, double X2, double Y2, const std::string& Attrib) {
     if (FObjectTypes != otPline) return;
     RequireOpenFiles();

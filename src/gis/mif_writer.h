@@ -22,10 +22,13 @@ public:
     void AddPoint(double X, double Y, const std::string& Attrib) override;
     void Close() override;
     void Drop() override;
+    // The single section of a polyline record, when every tuple is "x,y" of plain decimals.
+    bool AddPlainSection(int32_t Index, std::string_view Coordinates) override;
 
 protected:
     void StartObject(int32_t NumParts, const std::string& Attrib) override;
     void WriteSection(int32_t Index, const TFloatPointArrayEx& SegList) override;
+
 
 private:
     void WritePen();
@@ -38,6 +41,8 @@ private:
     std::unique_ptr<TTextFileWriter> FOutMIF;
     std::unique_ptr<TTextFileWriter> FOutMID;
     std::string FLineBuf;
+    std::string FPlainPairs;  // AddPlainSection: "x y" of every tuple, one after the other
+    std::vector<uint32_t> FPlainEnds;
 };
 
 // The MIF/MID writer with UTF-8 text.

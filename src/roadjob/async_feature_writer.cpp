@@ -120,13 +120,18 @@ void TAsyncFeatureWriter::Write(const TBatch& Batch) {
         const uint32_t coordinateEnd = Batch.CoordinateEnds[i];
         FWriter.AddObject(1, false, Batch.Texts.substr(textStart, textEnd - textStart));
         if (coordinateEnd != coordinateStart) {
-            ParseCoordinates(std::string_view(Batch.Coordinates).substr(coordinateStart, coordinateEnd - coordinateStart),
-                             FSection);
+            const std::string_view coordinates =
+                std::string_view(Batch.Coordinates).substr(coordinateStart, coordinateEnd - coordinateStart);
+            // A writer that takes the text as it stands spares reading and formatting the numbers.
+            if (!FWriter.AddPlainSection(1, coordinates)) {
+                ParseCoordinates(coordinates, FSection);
+                FWriter.AddSection(1, FSection);
+            }
         } else {
             FSection.Pnt.assign(Batch.Points.begin() + pointStart, Batch.Points.begin() + pointEnd);
             FSection.Count = static_cast<int32_t>(pointEnd - pointStart);
+            FWriter.AddSection(1, FSection);
         }
-        FWriter.AddSection(1, FSection);
         textStart = textEnd;
         pointStart = pointEnd;
         coordinateStart = coordinateEnd;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 
@@ -67,6 +68,39 @@ TEST(FloatToStrInv, AgreesWithFifteenDigitPrintf) {
         if (std::strchr(expected, 'e') != nullptr) continue;
         if (std::strcmp(expected, "-0") == 0) std::strcpy(expected, "0");
         ASSERT_EQ(FloatToStrInv(x), expected) << std::hexfloat << x;
+    }
+}
+
+// A plain decimal's own digits stand for the number only where FloatToStrInv of the number
+// read from the text would give the same; elsewhere PlainDecimalText must decline.
+TEST(PlainDecimalText, GivesWhatTheNumberIsWrittenAsOrDeclines) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"437000.50", "437000.5"}, {"-0.000", "0"},        {"007.25", "7.25"},   {"12.", "12"},
+        {"0.0001", "0.0001"},     {"0.00001", nullptr},    {"1e5", nullptr},     {"+1", nullptr},
+        {".5", nullptr},          {"1,5", nullptr},        {"", nullptr},        {"-", nullptr},
+        {"123456789012345", "123456789012345"},            {"1234567890123456", nullptr},
+        {"0.123456789012345", "0.123456789012345"},        {"0.1234567890123456", nullptr},
+        {"99999999999999.9", "99999999999999.9"},          {"1 ", nullptr},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string out = "x";
+        EXPECT_EQ(PlainDecimalText(text, out), expected != nullptr) << text;
+        EXPECT_EQ(out, expected ? std::string("x") + expected : std::string("x")) << text;
+    }
+    std::mt19937_64 random(13);
+    std::uniform_int_distribution<int> digit(0, 9), length(1, 9), coin(0, 3);
+    for (int i = 0; i < 200'000; ++i) {
+        std::string text = coin(random) == 0 ? "-" : "";
+        for (int k = length(random); k > 0; --k) text += static_cast<char>('0' + digit(random));
+        if (coin(random) != 0) {
+            text += '.';
+            for (int k = length(random) - 1; k > 0; --k) text += static_cast<char>('0' + digit(random));
+        }
+        std::string out;
+        if (!PlainDecimalText(text, out)) continue;
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        ASSERT_EQ(out, FloatToStrInv(value)) << text;
     }
 }
 

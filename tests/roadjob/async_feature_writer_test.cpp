@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "roadjob/line_location.h"
 
 namespace itn {
 namespace {
@@ -31,6 +36,58 @@ void AddFeatures(TAsyncFeatureWriter& Output, int32_t Count) {
         const TFloatPoint points[] = {{double(i), 0}, {double(i), 1}, {double(i), 2}};
         Output.Add(std::to_string(i), points, 2 + i % 2);
     }
+}
+
+std::string ReadFile(const std::filesystem::path& File) {
+    std::ifstream in(File, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A MIF network written from coordinate texts (taken as they stand where they are plain) is the
+// one written from the points those texts read as, for every form of text.
+TEST(AsyncFeatureWriterTest, CoordinateTextsGiveTheFileTheirPointsGive) {
+    const char* texts[] = {
+        "437000.50,115000 437100.25,115000.125 437200,115010",  // plain
+        "437000,115000",                                          // one vertex: a line of length 0
+        " 1,2\n\t3,4 ",                                           // two: a line
+        "",                                                       // none
+        "-0.000,0 007.25,12. 1.5,2.5",                            // redundant zeros and sign
+        "0.0001,1 0.00001,2 3,4",                                 // below 0.0001: an exponent
+        "1e5,2 3,4 5,6",                                          // not plain
+        "1,2,3 4,5,6 7,8,9",                                      // heights
+        "5 6 7",                                                  // no comma
+        "1234567890123456,1 2,3 4,5",                             // 16 digits
+        "+1,2 3,4 5,6",                                           // a plus sign
+        "nan,1 2,3 4,5",                                          // not a number
+    };
+    const std::filesystem::path dir = std::filesystem::path(ITN_BINARY_DIR) / "tests" / "async_plain_sections";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const bool asText : {true, false}) {
+        std::unique_ptr<TGISWrite> writer = TGISWrite::GetGISObject(gfMIF);
+        writer->FileName = (dir / (asText ? "text" : "points")).string();
+        writer->StartHeader(1, otPline);
+        writer->AddField("ID", gfInteger, 0, 0);
+        TAsyncFeatureWriter output(*writer);
+        TFloatPointArrayEx points;
+        int32_t id = 0;
+        for (const char* text : texts) {
+            const std::string record = std::to_string(++id);
+            if (asText) {
+                output.AddCoordinates(record, text);
+            } else {
+                ParseCoordinates(text, points);
+                output.Add(record, points.Pnt.data(), points.Count);
+            }
+        }
+        output.Finish();
+        writer->Close();
+    }
+    EXPECT_EQ(ReadFile(dir / "text.mif"), ReadFile(dir / "points.mif"));
+    EXPECT_EQ(ReadFile(dir / "text.mid"), ReadFile(dir / "points.mid"));
+    EXPECT_NE(ReadFile(dir / "text.mif").find("437100.25 115000.125"), std::string::npos);
 }
 
 TEST(AsyncFeatureWriterTest, WritesEveryFeatureInOrder) {
