@@ -79,47 +79,15 @@ int32_t CoordinateEnds(std::string_view Text, std::string_view& First, std::stri
 
 namespace {
 
-// A decimal "-ddd.ddd" (sign and fraction optional, at least one digit before any point) of
-// at most 15 significant digits, without the zeros that do not change its value: the sign
-// of zero, leading zeros, trailing zeros of the fraction and a point with nothing after it.
-// False for every other text.
-bool PlainDecimal(std::string_view Text, std::string_view& Sign, std::string_view& Whole, std::string_view& Fraction) {
-    if (Text.size() > 24) return false;  // keeps far from the numbers doubles cannot tell apart
-    size_t i = 0;
-    const bool negative = !Text.empty() && Text[0] == '-';
-    if (negative) ++i;
-    const size_t wholeStart = i;
-    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
-    if (i == wholeStart) return false;
-    Whole = Text.substr(wholeStart, i - wholeStart);
-    Fraction = {};
-    if (i < Text.size()) {
-        if (Text[i] != '.') return false;
-        const size_t fractionStart = ++i;
-        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
-        if (i != Text.size()) return false;
-        Fraction = Text.substr(fractionStart);
-    }
-    while (!Whole.empty() && Whole.front() == '0') Whole.remove_prefix(1);
-    while (!Fraction.empty() && Fraction.back() == '0') Fraction.remove_suffix(1);
-    size_t significant = Whole.size() + Fraction.size();
-    if (Whole.empty()) {
-        std::string_view f = Fraction;
-        while (!f.empty() && f.front() == '0') f.remove_prefix(1);
-        significant = f.size();
-    }
-    if (significant > 15) return false;
-    Sign = negative && significant > 0 ? std::string_view("-") : std::string_view();
-    return true;
-}
-
+// Plain decimals of up to 15 digits read as the same number exactly when their texts without
+// redundant zeros are the same (PlainDecimalText); Decided is false for other texts.
 bool SameDecimal(std::string_view A, std::string_view B, bool& Decided) {
-    std::string_view sa, wa, fa, sb, wb, fb;
-    if (!PlainDecimal(A, sa, wa, fa) || !PlainDecimal(B, sb, wb, fb)) {
+    std::string a, b;
+    if (!PlainDecimalText(A, a) || !PlainDecimalText(B, b)) {
         Decided = false;
         return false;
     }
-    return sa == sb && wa == wb && fa == fb;
+    return a == b;
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "roadjob/line_location.h"
+#include "test_support.h"
 
 namespace itn {
 namespace {
@@ -36,13 +35,6 @@ void AddFeatures(TAsyncFeatureWriter& Output, int32_t Count) {
         const TFloatPoint points[] = {{double(i), 0}, {double(i), 1}, {double(i), 2}};
         Output.Add(std::to_string(i), points, 2 + i % 2);
     }
-}
-
-std::string ReadFile(const std::filesystem::path& File) {
-    std::ifstream in(File, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A MIF network written from coordinate texts (taken as they stand where they are plain) is the
@@ -85,9 +77,9 @@ TEST(AsyncFeatureWriterTest, CoordinateTextsGiveTheFileTheirPointsGive) {
         output.Finish();
         writer->Close();
     }
-    EXPECT_EQ(ReadFile(dir / "text.mif"), ReadFile(dir / "points.mif"));
-    EXPECT_EQ(ReadFile(dir / "text.mid"), ReadFile(dir / "points.mid"));
-    EXPECT_NE(ReadFile(dir / "text.mif").find("437100.25 115000.125"), std::string::npos);
+    EXPECT_EQ(test::ReadFile((dir / "text.mif").string()), test::ReadFile((dir / "points.mif").string()));
+    EXPECT_EQ(test::ReadFile((dir / "text.mid").string()), test::ReadFile((dir / "points.mid").string()));
+    EXPECT_NE(test::ReadFile((dir / "text.mif").string()).find("437100.25 115000.125"), std::string::npos);
 }
 
 TEST(AsyncFeatureWriterTest, WritesEveryFeatureInOrder) {

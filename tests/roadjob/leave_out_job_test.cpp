@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 
 const std::string kData = std::string(ITN_TEST_DATA_DIR) + "/roadjob";
 
-std::string ReadAll(const fs::path& File) {
-    std::ifstream in(File, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const fs::path& File) { return test::ReadFile(File.string()); }
 
 struct TRun {
     std::map<std::string, std::string> Files;  // output file name -> bytes
