@@ -7,6 +7,7 @@
 
 #include "input/native_xml.h"
 #include "input/xml_text.h"
+#include "roadjob/road_names.h"
 
 namespace itn {
 
@@ -14,29 +15,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// Every name phase 2 reacts to, wherever it stands below a member (an osgb:networkMember
-// only matters below one; an osgb:descriptiveTerm only in an osgb:roadMember).
-bool Phase2Reads(std::string_view Name) {
-    // By length first: this runs for every node of every file.
-    switch (Name.size()) {
-        case 8: return Name == "osgb:use"sv;
-        case 9: return Name == "osgb:type"sv || Name == "osgb:feet"sv;
-        case 11: return Name == "osgb:inches"sv;
-        case 13: return Name == "osgb:roadName"sv;
-        case 14: return Name == "osgb:maxheight"sv;
-        case 16: return Name == "osgb:instruction"sv;
-        case 17: return Name == "osgb:directedLink"sv;
-        case 23: return Name == "osgb:referenceToRoadLink"sv;
-        case 24: return Name == "osgb:RoadLinkInformation"sv;
-        case 25: return Name == "osgb:RoadRouteInformation"sv;
-        default: return false;
-    }
-}
-
-// The features phase 3 writes or keeps for the ferry links.
-bool Phase3Reads(std::string_view Name) {
-    return Name == "osgb:RoadLink"sv || Name == "osgb:FerryLink"sv || Name == "osgb:FerryNode"sv;
-}
+using namespace road_names;
 
 // True when a coordinate text surely holds only finite numbers below 10^12, which phase 3's
 // check accepts: digits (no run longer than 12), ".", ",", signs and blanks.
@@ -52,17 +31,6 @@ bool PlainlyFinite(std::string_view Text) {
         return false;
     }
     return true;
-}
-
-// Every further name phase 2 or phase 3 reacts to below a feature (beside those above).
-bool Phase2AlsoReads(std::string_view Name) {
-    return Name == "osgb:networkMember"sv || Name == "osgb:descriptiveTerm"sv || Name == "osgb:version"sv;
-}
-
-bool Phase3AlsoReads(std::string_view Name) {
-    return Name == "osgb:directedNode"sv || Name == "osgb:descriptiveGroup"sv || Name == "osgb:descriptiveTerm"sv ||
-           Name == "osgb:natureOfRoad"sv || Name == "gml:coordinates"sv || Name == "osgb:version"sv ||
-           Name == "osgb:RoadNode"sv;
 }
 
 // The reader takes a "<" in an attribute value: there it could spell the end tag of a
@@ -114,7 +82,7 @@ void TMemberSurvey::StartFile() {
     FSkip2 = FSkip3 = (1u << std::size(kSkipCandidates)) - 1;
 }
 
-void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid) {
+void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid, uint32_t Kind) {
     const int depth = Node.TreeDepth();
     if (depth >= 1) FHadChild[depth - 1] = 1;
     if (static_cast<size_t>(depth) >= FHadChild.size()) FHadChild.resize(depth * 2 + 1, 0);
@@ -124,28 +92,27 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid) {
         return;
     }
 
-    const std::string& name = Node.Name();
     if (FOpenCandidate != 0 && depth > 3) {
         // Inside a candidate: what would make a pass miss something, or end it too early.
-        if (Node.ElementType() != xeNormal || xml::SameTextAscii(name, FOpenCandidateName) || HasFid ||
+        if (Node.ElementType() != xeNormal || HasFid || xml::SameTextAscii(Node.Name(), FOpenCandidateName) ||
             LessThanInAttribute(Node)) {
             FSkip2 &= ~FOpenCandidate;
             FSkip3 &= ~FOpenCandidate;
         } else {
-            if (Phase2Reads(name) || Phase2AlsoReads(name)) FSkip2 &= ~FOpenCandidate;
-            if (Phase3Reads(name) || Phase3AlsoReads(name)) FSkip3 &= ~FOpenCandidate;
+            if (Kind & (kPhase2Reads | kPhase2AlsoReads)) FSkip2 &= ~FOpenCandidate;
+            if (Kind & (kPhase3Reads | kPhase3AlsoReads)) FSkip3 &= ~FOpenCandidate;
         }
     }
     if (depth == 3 && Node.ElementType() == xeNormal) {
-        FOpenCandidate = SkipCandidateBit(name);
+        FOpenCandidate = (Kind >> kSkipCandidateShift) & ((1u << std::size(kSkipCandidates)) - 1);
         if (FOpenCandidate != 0) FOpenCandidateName = kSkipCandidates[std::countr_zero(FOpenCandidate)];
     }
     if (depth == 1) {
         FMemberStart = Node.Document()->NodeStart();
-        FInRoadMember = name == "osgb:roadMember"sv;
+        FInRoadMember = (Kind & kRoadMember) != 0;
         FFidInMember = false;
         // Roads and road information are what phase 2 is for.
-        FPhase2.Need = FInRoadMember || name == "osgb:roadInformationMember"sv;
+        FPhase2.Need = (Kind & (kRoadMember | kRoadInfoMember)) != 0;
     }
     if (HasFid) {
         FFidInMember = true;
@@ -153,32 +120,32 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid) {
         // depend on members before this one.
         if (depth >= 3) FPhase2.Whole = FPhase3.Whole = true;
     }
+    if (Kind == 0) return;
     // Its value is checked against the current feature: before any fid, an earlier member's.
-    if (!FFidInMember && name == "osgb:version"sv) FPhase2.Whole = FPhase3.Whole = true;
-    if (Phase2Reads(name) || (depth >= 2 && name == "osgb:networkMember"sv) ||
-        (FInRoadMember && name == "osgb:descriptiveTerm"sv)) {
+    if (!FFidInMember && (Kind & kVersion)) FPhase2.Whole = FPhase3.Whole = true;
+    if ((Kind & kPhase2Reads) || (depth >= 2 && (Kind & kNetworkMember)) || (FInRoadMember && (Kind & kDescriptiveTerm)))
         FPhase2.Need = true;
-    }
-    if (Phase3Reads(name)) {
+    if (Kind & kPhase3Reads) {
         FPhase3.Need = true;
         // Its fid would be an earlier member's.
         if (!FFidInMember) FPhase3.Whole = true;
     }
 }
 
-void TMemberSurvey::NodeLoaded(const TXmlNode& Node) {
+void TMemberSurvey::NodeLoaded(const TXmlNode& Node, uint32_t Kind) {
     const int depth = Node.TreeDepth();
     if (depth == 0) return;
-    const std::string& name = Node.Name();
     if (depth == 3) FOpenCandidate = 0;
-    const bool hadChild = FHadChild[depth] != 0;
-    // Phases 2 and 3 tell the end of a route or link by the depth of the node before it.
-    if (!hadChild && name == "osgb:RoadRouteInformation"sv) FPhase2.Whole = true;
-    if (!hadChild && name == "osgb:RoadLink"sv) FPhase3.Whole = true;
-    // Phase 3 checks every coordinate text it meets; keep what its check might refuse.
-    if (!FPhase3.Need && name == "gml:coordinates"sv && !PlainlyFinite(Node.ValueDirect())) {
-        FPhase3.Need = true;
-        if (!FFidInMember) FPhase3.Whole = true;
+    if (Kind & (kRouteInfo | kRoadLink | kCoordinates)) {
+        const bool hadChild = FHadChild[depth] != 0;
+        // Phases 2 and 3 tell the end of a route or link by the depth of the node before it.
+        if (!hadChild && (Kind & kRouteInfo)) FPhase2.Whole = true;
+        if (!hadChild && (Kind & kRoadLink)) FPhase3.Whole = true;
+        // Phase 3 checks every coordinate text it meets; keep what its check might refuse.
+        if (!FPhase3.Need && (Kind & kCoordinates) && !PlainlyFinite(Node.ValueDirect())) {
+            FPhase3.Need = true;
+            if (!FFidInMember) FPhase3.Whole = true;
+        }
     }
     if (depth == 1) {
         const int64_t end = Node.Document()->NodeEnd();

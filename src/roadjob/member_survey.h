@@ -29,6 +29,7 @@
 
 #include "input/native_xml.h"
 #include "input/text_ranges.h"
+#include "roadjob/road_names.h"
 
 namespace itn {
 
@@ -56,10 +57,12 @@ class TMemberSurvey {
 public:
     void StartFile();
     // For every node of the file, from phase 1's handlers.
-    void NodeNew(const TXmlNode& Node) { NodeNew(Node, Node.HasAttribute("fid")); }
-    // HasFid: the node has a fid attribute (the caller has looked already).
-    void NodeNew(const TXmlNode& Node, bool HasFid);
-    void NodeLoaded(const TXmlNode& Node);
+    void NodeNew(const TXmlNode& Node) { NodeNew(Node, Node.HasAttribute("fid"), road_names::KindOf(Node.Name())); }
+    void NodeLoaded(const TXmlNode& Node) { NodeLoaded(Node, road_names::KindOf(Node.Name())); }
+    // The same when the caller has looked already: HasFid, the node has a fid attribute;
+    // Kind, road_names::KindOf its name.
+    void NodeNew(const TXmlNode& Node, bool HasFid, uint32_t Kind);
+    void NodeLoaded(const TXmlNode& Node, uint32_t Kind);
     // After the file was read without error.
     TFileLeaveOut EndFile();
 

@@ -4,6 +4,7 @@
 
 #include "input/native_xml.h"
 #include "roadjob/feature_ids.h"
+#include "roadjob/road_names.h"
 #include "roadjob/road_rules.h"
 
 namespace itn {
@@ -31,20 +32,6 @@ void TPhase1Tables::Merge(const TPhase1Tables& Later) {
     for (int32_t i = 0; i < Later.VehicleTypeNames->Count(); ++i)
         VehicleTypeNames->Add(Later.VehicleTypeNames->Key(i), 0);
 }
-
-namespace {
-
-bool IsRoadFeatureName(std::string_view Name) {
-    static constexpr std::string_view kNames[] = {
-        "osgb:RoadLink"sv, "osgb:RoadNode"sv, "osgb:Road"sv, "osgb:RoadLinkInformation"sv,
-        "osgb:RoadNodeInformation"sv, "osgb:RoadRouteInformation"sv, "osgb:FerryLink"sv, "osgb:FerryNode"sv,
-        "osgb:FerryTerminal"sv};
-    for (std::string_view name : kNames)
-        if (Name == name) return true;
-    return false;
-}
-
-}  // namespace
 
 TPhase1Pass::TPhase1Pass(size_t ExpectedFeatures) {
     FTables.Create();
@@ -87,38 +74,41 @@ void TPhase1Pass::Finish() {
 
 void TPhase1Pass::NodeNew(TXmlNode& Node) {
     const bool hasFid = Node.HasAttribute("fid");
-    FSurvey.NodeNew(Node, hasFid);
+    const uint32_t kind = road_names::KindOf(Node.Name());
+    const int depth = Node.TreeDepth();
+    if (static_cast<size_t>(depth) >= FKinds.size()) FKinds.resize(static_cast<size_t>(depth) * 2 + 1, 0);
+    FKinds[static_cast<size_t>(depth)] = kind;
+    FSurvey.NodeNew(Node, hasFid, kind);
     if (hasFid) {
         EnterVersion();
         AssignFidOf(Node, FCurrentFid);
         FTables.VersionList->Prefetch(FCurrentFid);
-        if (IsRoadFeatureName(Node.Name())) {
+        if (kind & road_names::kRoadFeature) {
             ++FRoadFeatures;
-            if (Node.Name() == "osgb:RoadLink"sv) ++FRoadLinks;
+            if (kind & road_names::kRoadLink) ++FRoadLinks;
         }
     }
     // A departed feature element carries the departed TOID in its own fid.
-    if (Node.Name() == "osgb:DepartedFeature"sv) FTables.DepartedFeatures->Add(FCurrentFid, 0);
+    if (kind & road_names::kDepartedFeature) FTables.DepartedFeatures->Add(FCurrentFid, 0);
 }
 
 void TPhase1Pass::NodeLoaded(TXmlNode& Node) {
-    FSurvey.NodeLoaded(Node);
-    const std::string& name = Node.Name();
-    if (name == "osgb:version"sv) {
+    const int depth = Node.TreeDepth();
+    const uint32_t kind = FKinds[static_cast<size_t>(depth)];
+    FSurvey.NodeLoaded(Node, kind);
+    if (kind & road_names::kVersion) {
         const int32_t version = Node.ValueAsInteger();
         EnterVersion();
         FVersionFid = FCurrentFid;
         FVersion = version;
         FVersionPending = true;
     }
-    const int depth = Node.TreeDepth();
-    if (name == "osgb:use"sv && depth == 4) {
+    if (depth == 4 && (kind & road_names::kUse)) {
         FTables.VehicleUseNames->Add(Node.ValueAsString(), 0);
-    } else if (name == "osgb:type"sv && depth == 4) {
+    } else if (depth == 4 && (kind & road_names::kType)) {
         FTables.VehicleTypeNames->Add(Node.ValueAsString(), 0);
-    } else if (depth >= 1) {
-        Node.Delete();
     }
+    // The reader releases every node after this event.
 }
 
 }  // namespace itn

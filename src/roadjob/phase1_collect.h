@@ -68,6 +68,8 @@ private:
     int64_t FRoadFeatures = 0;
     int64_t FRoadLinks = 0;
     TMemberSurvey FSurvey;
+    // Per depth: road_names::KindOf the open node's name, looked up at its start.
+    std::vector<uint32_t> FKinds = std::vector<uint32_t>(16, 0);
     std::vector<TFileLeaveOut> FLeaveOut;
 };
 

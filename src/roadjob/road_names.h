@@ -1,0 +1,37 @@
+// The element names of road files that phase 1 and the member survey react to, each with what
+// it is to them. One look-up per node replaces a string comparison per test: these handlers
+// run for every node of every file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace itn::road_names {
+
+enum : uint32_t {
+    kRoadFeature = 1u << 0,       // a road network feature element (links, nodes, roads, ...)
+    kPhase2Reads = 1u << 1,       // phase 2 reacts to it wherever it stands below a member
+    kPhase2AlsoReads = 1u << 2,   // phase 2 reacts to it below a feature
+    kPhase3Reads = 1u << 3,       // a feature phase 3 writes or keeps for the ferry links
+    kPhase3AlsoReads = 1u << 4,   // phase 3 reacts to it below a feature
+    kRoadLink = 1u << 5,          // osgb:RoadLink
+    kVersion = 1u << 6,           // osgb:version
+    kUse = 1u << 7,               // osgb:use
+    kType = 1u << 8,              // osgb:type
+    kDepartedFeature = 1u << 9,   // osgb:DepartedFeature
+    kRoadMember = 1u << 10,       // osgb:roadMember
+    kRoadInfoMember = 1u << 11,   // osgb:roadInformationMember
+    kNetworkMember = 1u << 12,    // osgb:networkMember
+    kDescriptiveTerm = 1u << 13,  // osgb:descriptiveTerm
+    kRouteInfo = 1u << 14,        // osgb:RoadRouteInformation
+    kCoordinates = 1u << 15,      // gml:coordinates
+    kSkipCandidate0 = 1u << 16,   // the elements below features whose content a pass may pass
+    kSkipCandidate1 = 1u << 17,   // over, in the order of kSkipCandidates (member_survey.h)
+    kSkipCandidate2 = 1u << 18,
+};
+inline constexpr int kSkipCandidateShift = 16;
+
+// The flags of Name (exact, letter case included); 0 for any other name.
+uint32_t KindOf(std::string_view Name);
+
+}  // namespace itn::road_names
