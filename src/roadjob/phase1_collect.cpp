@@ -38,7 +38,7 @@ TPhase1Pass::TPhase1Pass(size_t ExpectedFeatures) {
     if (ExpectedFeatures > 0) FTables.VersionList->Reserve(ExpectedFeatures);
 }
 
-std::unique_ptr<TRoadPass> TPhase1Pass::ForLaterFile() const {
+std::unique_ptr<TRoadPass> TPhase1Pass::ForLaterFile() {
     return std::make_unique<TPhase1Pass>();
 }
 

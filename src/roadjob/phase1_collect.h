@@ -39,7 +39,7 @@ public:
     bool FileHeldRoadFeatures() const override { return FRoadFeatures != 0; }
     // Road link elements (with a fid) in all files so far: room for phase 3's table of links.
     int64_t RoadLinks() const { return FRoadLinks; }
-    std::unique_ptr<TRoadPass> ForLaterFile() const override;
+    std::unique_ptr<TRoadPass> ForLaterFile() override;
     void MergeLater(TRoadPass& Later) override;
 
     // After the last file: the vehicle vocabularies from the names met; the names are freed.

@@ -15,7 +15,7 @@ TPhase2Pass::TPhase2Pass(const TPhase2Inputs& Inputs, bool WithTurnLinkSet)
     T.Create(WithTurnLinkSet);
 }
 
-std::unique_ptr<TRoadPass> TPhase2Pass::ForLaterFile() const {
+std::unique_ptr<TRoadPass> TPhase2Pass::ForLaterFile() {
     return std::make_unique<TPhase2Pass>(In, T.TurnLinkSet != nullptr);
 }
 

@@ -57,7 +57,7 @@ public:
     void EndFile() override { MergeRoads(); }
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
-    std::unique_ptr<TRoadPass> ForLaterFile() const override;
+    std::unique_ptr<TRoadPass> ForLaterFile() override;
     TTextRanges LeaveOut(int32_t FileIndex) const override;
     void MergeLater(TRoadPass& Later) override;
 

@@ -2,6 +2,17 @@
 
 namespace itn {
 
+void TPhase3Log::Clear() {
+    Links.clear();
+    Records.clear();
+    Texts.clear();
+    Coordinates.clear();
+    Points.clear();
+    Messages.clear();
+    FerryNodes.clear();
+    FerryLinks.clear();
+}
+
 void TPhase3Log::BeginLink(std::string_view Toid) {
     TLink link;
     link.ToidBegin = Texts.size();

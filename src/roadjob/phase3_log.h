@@ -45,6 +45,9 @@ public:
         FerryLinks.emplace_back(std::move(LinkToid), Link);
     }
 
+    // Empties the log; its memory stays for the next file.
+    void Clear();
+
     std::string_view Toid(const TLink& Link) const {
         return std::string_view(Texts).substr(Link.ToidBegin, Link.ToidEnd - Link.ToidBegin);
     }

@@ -17,20 +17,22 @@ TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs)
       Phase2(*In.Phase2),
       Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()) {
     if (Phase2.TurnLinkSet) FTurnCoords = NewHashedList<TTurnCoord>();
+    LinkData = BuildLinkDataIndex();
     Initialize(static_cast<size_t>(In.Phase1->RoadLinks()));
 }
 
-TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs, std::unique_ptr<TPhase3Log> ALog)
+TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs, std::shared_ptr<const TLinkDataIndex> ALinkData,
+                         std::unique_ptr<TPhase3Log> ALog)
     : In(std::move(Inputs)),
       Log(std::move(ALog)),
       Options(*In.Options),
       Phase2(*In.Phase2),
-      Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()) {
+      Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()),
+      LinkData(std::move(ALinkData)) {
     Initialize(0);
 }
 
 void TPhase3Pass::Initialize(size_t ExpectedLinks) {
-    BuildRoadLinkDataIndex();
     // For a later file's pass: the links written from its file so far.
     LinkIdList = NewSortedList<int32_t>();
     if (ExpectedLinks > 0) LinkIdList->Reserve(ExpectedLinks);
@@ -38,8 +40,9 @@ void TPhase3Pass::Initialize(size_t ExpectedLinks) {
     FDefaultVehicleType = MakeDefaultVehicleString(In.Phase1->VehicleTypes().Count());
 }
 
-std::unique_ptr<TRoadPass> TPhase3Pass::ForLaterFile() const {
-    return std::make_unique<TPhase3Pass>(In, std::make_unique<TPhase3Log>());
+std::unique_ptr<TRoadPass> TPhase3Pass::ForLaterFile() {
+    std::unique_ptr<TPhase3Log> log = SpareLog ? std::move(SpareLog) : std::make_unique<TPhase3Log>();
+    return std::make_unique<TPhase3Pass>(In, LinkData, std::move(log));
 }
 
 void TPhase3Pass::MergeLater(TRoadPass& Later) {
@@ -86,9 +89,11 @@ void TPhase3Pass::MergeLater(TRoadPass& Later) {
         }
         if (write && link.HasTurnCoord && FTurnCoords) FTurnCoords->Add(toid, link.TurnCoord);
     }
-    // The pass reading the file after it has a log of its own already: this one goes, so that
-    // two full logs are never held at once.
-    later.Log.reset();
+    // Kept for the pass of the next later file, whose log then needs no fresh memory (which
+    // costs more than filling it). The pass reading the file after it has a log of its own
+    // already, so at most two logs exist at once.
+    later.Log->Clear();
+    SpareLog = std::move(later.Log);
 }
 
 TPhase3Pass::~TPhase3Pass() = default;
@@ -109,8 +114,10 @@ TTextRanges TPhase3Pass::LeaveOut(int32_t FileIndex) const {
     return file ? file->Phase3 : TTextRanges();
 }
 
-void TPhase3Pass::BuildRoadLinkDataIndex() {
-    RoadLinkDataIndex.Clear();
+std::shared_ptr<const TPhase3Pass::TLinkDataIndex> TPhase3Pass::BuildLinkDataIndex() const {
+    auto index = std::make_shared<TLinkDataIndex>();
+    TStringList<int32_t>& RoadLinkDataIndex = index->First;
+    std::vector<int32_t>& NextRecordForLink = index->Next;
     const std::vector<TRoadLinkInformationData>& RoadLinkDataList = Phase2.RoadLinkDataList;
     const int32_t n = static_cast<int32_t>(RoadLinkDataList.size());
     NextRecordForLink.assign(n, -1);
@@ -125,6 +132,7 @@ void TPhase3Pass::BuildRoadLinkDataIndex() {
             tail = i;
         }
     }
+    return index;
 }
 
 void TPhase3Pass::NodeNew(TXmlNode& Node) {
@@ -165,7 +173,7 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
         Phase2.OnewayList->PrefetchHash(hash);
         Phase2.RoadList->PrefetchHash(hash);
         Phase2.HeightList->PrefetchHash(hash);
-        RoadLinkDataIndex.PrefetchHash(hash);
+        LinkData->First.PrefetchHash(hash);
         IsFerry = name == "osgb:FerryLink"sv;
         FerryFromNode.clear();
         FerryToNode.clear();
@@ -345,8 +353,8 @@ void TPhase3Pass::StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoin
 void TPhase3Pass::SetLinkVehicleStrings(const std::string& Toid) {
     // The index ignores letter case; a record names a link only when its TOID is the same text.
     LinkRecords.clear();
-    if (const int32_t* first = RoadLinkDataIndex.Find(Toid)) {
-        for (int32_t i = *first; i >= 0; i = NextRecordForLink[i]) {
+    if (const int32_t* first = LinkData->First.Find(Toid)) {
+        for (int32_t i = *first; i >= 0; i = LinkData->Next[i]) {
             if (Phase2.RoadLinkDataList[i].RoadLinkID == Toid) LinkRecords.push_back(&Phase2.RoadLinkDataList[i]);
         }
     }

@@ -43,9 +43,17 @@ struct TPhase3Inputs {
 
 class TPhase3Pass : public TRoadPass {
 public:
+    // The road link information records of each link: TOID -> first record naming it; Next
+    // chains the later ones in reading order.
+    struct TLinkDataIndex {
+        TStringList<int32_t> First;
+        std::vector<int32_t> Next;
+    };
+
     explicit TPhase3Pass(TPhase3Inputs Inputs);
-    // A pass for one later file, which keeps what it would write in a log.
-    TPhase3Pass(TPhase3Inputs Inputs, std::unique_ptr<TPhase3Log> Log);
+    // A pass for one later file, which keeps what it would write in an empty Log; LinkData is
+    // the index of the first file's pass.
+    TPhase3Pass(TPhase3Inputs Inputs, std::shared_ptr<const TLinkDataIndex> LinkData, std::unique_ptr<TPhase3Log> Log);
     ~TPhase3Pass() override;
 
     // The attribute table of the network file.
@@ -60,7 +68,7 @@ public:
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     TTextRanges LeaveOut(int32_t FileIndex) const override;
-    std::unique_ptr<TRoadPass> ForLaterFile() const override;
+    std::unique_ptr<TRoadPass> ForLaterFile() override;
     // Writes the log of a later file's pass as reading that file here would have.
     void MergeLater(TRoadPass& Later) override;
     // After the last file.
@@ -72,7 +80,7 @@ public:
 
 private:
     // The records of each link, found through its TOID.
-    void BuildRoadLinkDataIndex();
+    std::shared_ptr<const TLinkDataIndex> BuildLinkDataIndex() const;
     void WriteRoadLink();
     // The record of the current link (piece 0: the plain TOID) with its geometry.
     void WriteLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo, const TFloatPoint* Points,
@@ -94,14 +102,14 @@ private:
 
     const TPhase3Inputs In;
     std::unique_ptr<TPhase3Log> Log;  // a later file's pass: what it would write
+    // The log of a later file whose turn has passed, emptied, for the pass of the next one.
+    std::unique_ptr<TPhase3Log> SpareLog;
     const TRoadJobOptions& Options;
     const TPhase2Tables& Phase2;
     TAsyncFeatureWriter* Output = nullptr;
     TCurrentFeature Feature;
 
-    // TOID -> first record naming it; NextRecordForLink chains the later ones in reading order.
-    TStringList<int32_t> RoadLinkDataIndex;
-    std::vector<int32_t> NextRecordForLink;
+    std::shared_ptr<const TLinkDataIndex> LinkData;
     std::vector<const TRoadLinkInformationData*> LinkRecords;
     std::unique_ptr<TStringList<TTurnCoord>> FTurnCoords;
     std::unique_ptr<TStringList<int32_t>> LinkIdList;  // TOIDs written, with their IDs

@@ -28,8 +28,9 @@ public:
     // After a file: false when it held no road network feature (only phase 1 counts them).
     virtual bool FileHeldRoadFeatures() const { return true; }
     // A pass for a later file with empty tables of its own, or none when this pass reads
-    // every file itself.
-    virtual std::unique_ptr<TRoadPass> ForLaterFile() const { return nullptr; }
+    // every file itself. It may reuse storage that MergeLater kept from an earlier one, whose
+    // memory is in place already.
+    virtual std::unique_ptr<TRoadPass> ForLaterFile() { return nullptr; }
     // Takes in the tables of a pass made by ForLaterFile, whose file comes after everything
     // these tables hold.
     virtual void MergeLater(TRoadPass& /*Later*/) {}
