@@ -19,6 +19,12 @@ void TPhase1Tables::Create() {
     VehicleTypeNames = NewSortedList<int32_t>();
 }
 
+void TPhase1Tables::Clear() {
+    for (TStringList<int32_t>* list :
+         {VersionList.get(), SeveralVersions.get(), DepartedFeatures.get(), VehicleUseNames.get(), VehicleTypeNames.get()})
+        list->ClearKeepingMemory();
+}
+
 void TPhase1Tables::Merge(const TPhase1Tables& Later) {
     const TStringList<int32_t>& versions = *Later.VersionList;
     constexpr int32_t kAhead = 16;  // table slots loaded ahead of their use
@@ -39,12 +45,19 @@ TPhase1Pass::TPhase1Pass(size_t ExpectedFeatures) {
 }
 
 std::unique_ptr<TRoadPass> TPhase1Pass::ForLaterFile() {
-    return std::make_unique<TPhase1Pass>();
+    auto later = std::make_unique<TPhase1Pass>();
+    if (FSpareTables) {
+        later->FTables = std::move(*FSpareTables);
+        FSpareTables.reset();
+    }
+    return later;
 }
 
 void TPhase1Pass::MergeLater(TRoadPass& Later) {
     TPhase1Pass& later = static_cast<TPhase1Pass&>(Later);
     FTables.Merge(later.FTables);
+    later.FTables.Clear();
+    FSpareTables = std::make_unique<TPhase1Tables>(std::move(later.FTables));
     FRoadLinks += later.FRoadLinks;
     for (TFileLeaveOut& file : later.FLeaveOut) FLeaveOut.push_back(std::move(file));
 }
@@ -66,6 +79,7 @@ void TPhase1Pass::EnterVersion() {
 }
 
 void TPhase1Pass::Finish() {
+    FSpareTables.reset();
     FVehicleUses = TVehicleVocabulary(*FTables.VehicleUseNames);
     FVehicleTypes = TVehicleVocabulary(*FTables.VehicleTypeNames);
     FTables.VehicleUseNames.reset();

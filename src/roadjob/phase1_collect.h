@@ -23,6 +23,8 @@ struct TPhase1Tables {
     std::unique_ptr<TStringList<int32_t>> VehicleTypeNames;
 
     void Create();
+    // Empties the tables, keeping their memory.
+    void Clear();
     // Takes in the tables of a file read after everything these tables hold.
     void Merge(const TPhase1Tables& Later);
 };
@@ -55,6 +57,9 @@ public:
 
 private:
     TPhase1Tables FTables;
+    // The tables of a later file's pass, emptied after their merge, for the next later file:
+    // their memory is in place already.
+    std::unique_ptr<TPhase1Tables> FSpareTables;
     TVehicleVocabulary FVehicleUses, FVehicleTypes;
     std::string FCurrentFid;
     // The version just read, entered at the start of the next feature (or the file's end),

@@ -147,11 +147,8 @@ void TPhase2Pass::NodeLoaded(TXmlNode& Node) {
     const int depth = Node.TreeDepth();
     if (depth == 1) MergeRoads();
     Feature.NodeLoaded(Node);
-    if (Feature.Skip()) {
-        // Nothing reads the nodes of a skipped feature.
-        if (depth >= 1) Node.Delete();
-        return;
-    }
+    // The reader releases every node after this event, read or not.
+    if (Feature.Skip()) return;
 
     if (depth == 4) {
         if (name == "osgb:use"sv) {
@@ -186,7 +183,6 @@ void TPhase2Pass::NodeLoaded(TXmlNode& Node) {
         StoreTurnRestriction();
     }
     LastDepth = depth;
-    if (depth >= 1) Node.Delete();
 }
 
 void TPhase2Tables::Create(bool WithTurnLinkSet) {

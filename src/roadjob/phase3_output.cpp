@@ -194,10 +194,8 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
     const std::string& name = Node.Name();
     const int depth = Node.TreeDepth();
     Feature.NodeLoaded(Node);
-    if (Feature.Skip()) {
-        if (depth >= 1) Node.Delete();
-        return;
-    }
+    // The reader releases every node after this event, read or not.
+    if (Feature.Skip()) return;
 
     if (name == "osgb:descriptiveGroup"sv) {
         DescriptiveGroup = Node.ValueAsString();
@@ -229,7 +227,6 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
         WriteRoadLink();
     }
     LastDepth = depth;
-    if (depth >= 1) Node.Delete();
 }
 
 void TPhase3Pass::WriteRoadLink() {

@@ -122,6 +122,14 @@ public:
         FOrder = {};
     }
 
+    // Empties the list but keeps its memory, for a list about as large as this one was.
+    void ClearKeepingMemory() {
+        FText.clear();
+        FEntries.clear();
+        std::fill(FSlots.begin(), FSlots.end(), TSlot{0, 0});
+        FOrder.clear();
+    }
+
 private:
     static constexpr uint32_t kInline = 16;
 
