@@ -79,7 +79,6 @@ void TPhase1Pass::EnterVersion() {
 }
 
 void TPhase1Pass::Finish() {
-    FSpareTables.reset();
     FVehicleUses = TVehicleVocabulary(*FTables.VehicleUseNames);
     FVehicleTypes = TVehicleVocabulary(*FTables.VehicleTypeNames);
     FTables.VehicleUseNames.reset();

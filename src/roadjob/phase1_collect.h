@@ -38,6 +38,7 @@ public:
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     void EndFile() override;
+    void EndFiles() override { FSpareTables.reset(); }
     bool FileHeldRoadFeatures() const override { return FRoadFeatures != 0; }
     // Road link elements (with a fid) in all files so far: room for phase 3's table of links.
     int64_t RoadLinks() const { return FRoadLinks; }

@@ -1,5 +1,7 @@
 #include "roadjob/phase3_log.h"
 
+#include <algorithm>
+
 namespace itn {
 
 void TPhase3Log::Clear() {
@@ -11,6 +13,13 @@ void TPhase3Log::Clear() {
     Messages.clear();
     FerryNodes.clear();
     FerryLinks.clear();
+}
+
+void TPhase3Log::Reserve(uint64_t FileBytes) {
+    // The coordinate texts are a part of the file's text, the record texts a smaller one.
+    constexpr uint64_t kMaximum = uint64_t{1} << 30;
+    Coordinates.reserve(static_cast<size_t>(std::min(FileBytes, kMaximum)));
+    Texts.reserve(static_cast<size_t>(std::min(FileBytes / 4, kMaximum)));
 }
 
 void TPhase3Log::BeginLink(std::string_view Toid) {

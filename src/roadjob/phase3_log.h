@@ -47,6 +47,9 @@ public:
 
     // Empties the log; its memory stays for the next file.
     void Clear();
+    // Room for the log of a file of about FileBytes bytes (text), so that the texts are not
+    // copied as they grow; only what is filled takes memory.
+    void Reserve(uint64_t FileBytes);
 
     std::string_view Toid(const TLink& Link) const {
         return std::string_view(Texts).substr(Link.ToidBegin, Link.ToidEnd - Link.ToidBegin);

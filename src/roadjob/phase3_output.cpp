@@ -1,7 +1,9 @@
 #include "roadjob/phase3_output.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "input/gz_input.h"
 #include "input/native_xml.h"
 #include "roadjob/feature_ids.h"
 #include "roadjob/line_location.h"
@@ -105,6 +107,12 @@ void TPhase3Pass::Start(TAsyncFeatureWriter& Writer, int32_t RecordsBefore) {
 
 void TPhase3Pass::StartFile(int32_t FileIndex) {
     LastDepth = 0;
+    if (Log && FileIndex >= 0 && static_cast<size_t>(FileIndex) < Options.RoadFiles.size()) {
+        const std::string& file = Options.RoadFiles[static_cast<size_t>(FileIndex)];
+        std::error_code ec;
+        const uint64_t size = std::filesystem::file_size(file, ec);
+        if (!ec) Log->Reserve(IsGzFileName(file) ? size * 10 : size);
+    }
     const TFileLeaveOut* file = LeaveOutOf(In.LeaveOut, FileIndex);
     SkipContent = file ? file->Phase3Skip : 0;
 }

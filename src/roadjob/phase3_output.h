@@ -65,6 +65,7 @@ public:
     // Before the first file: records go to Output, their IDs follow RecordsBefore.
     void Start(TAsyncFeatureWriter& Output, int32_t RecordsBefore);
     void StartFile(int32_t FileIndex) override;
+    void EndFiles() override { SpareLog.reset(); }
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     TTextRanges LeaveOut(int32_t FileIndex) const override;

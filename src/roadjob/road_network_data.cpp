@@ -174,6 +174,11 @@ void TRoadNetworkData::RunPhase(TRoadPass& Pass) {
 }
 
 void TRoadNetworkData::ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader) {
+    // Last, once the second thread has ended, also after an error.
+    struct TEndFiles {
+        TRoadPass& Pass;
+        ~TEndFiles() { Pass.EndFiles(); }
+    } endFiles{Pass};
     const int32_t n = static_cast<int32_t>(FOptions.RoadFiles.size());
     // Every pass reads the next file on a second thread, into tables of its own (phase 3: a
     // log of what it would write), while this one is read here; they are merged in file order,

@@ -22,6 +22,8 @@ public:
     virtual void NodeLoaded(TXmlNode& Node) = 0;
     // After a file was read without error.
     virtual void EndFile() {}
+    // After the last file (or an error): storage kept for the passes of later files goes.
+    virtual void EndFiles() {}
     // What the reader may leave out of road file FileIndex (zero-based), as nothing this
     // pass reacts to is there.
     virtual TTextRanges LeaveOut(int32_t /*FileIndex*/) const { return {}; }
