@@ -90,14 +90,39 @@ bool SameDecimal(std::string_view A, std::string_view B, bool& Decided) {
     return a == b;
 }
 
+// The value of the integer part of a plain decimal text ([sign] digits [. digits]) of at most
+// 15 digits, whose value is then the only one of its double; false for other texts.
+bool IntegerMagnitude(std::string_view Text, uint64_t& Magnitude) {
+    size_t i = 0;
+    if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) ++i;
+    int digits = 0;
+    Magnitude = 0;
+    for (; i < Text.size() && Text[i] >= '0' && Text[i] <= '9'; ++i, ++digits)
+        Magnitude = Magnitude * 10 + static_cast<uint64_t>(Text[i] - '0');
+    if (i < Text.size() && Text[i] == '.') {
+        for (++i; i < Text.size() && Text[i] >= '0' && Text[i] <= '9'; ++i) ++digits;
+    }
+    return i == Text.size() && digits > 0 && digits <= 15;
+}
+
+// True when both texts are such decimals with different integer parts: their numbers differ.
+bool SurelyDifferent(std::string_view A, std::string_view B) {
+    uint64_t a = 0, b = 0;
+    return IntegerMagnitude(A, a) && IntegerMagnitude(B, b) && a != b;
+}
+
 }  // namespace
 
 bool SameCoordPair(std::string_view A, std::string_view B) {
+    // The same text reads as the same numbers, unless it reads as not-a-number.
+    if (A == B && UnusableCoordinate(A).empty()) return true;
     const size_t ca = A.find(','), cb = B.find(',');
     if (ca != std::string_view::npos && cb != std::string_view::npos) {
         std::string_view ya = A.substr(ca + 1), yb = B.substr(cb + 1);
         ya = ya.substr(0, ya.find(','));
         yb = yb.substr(0, yb.find(','));
+        // The usual case, a link that is not closed: quick on plain decimals.
+        if (SurelyDifferent(A.substr(0, ca), B.substr(0, cb)) || SurelyDifferent(ya, yb)) return false;
         bool decided = true;
         const bool sameX = SameDecimal(A.substr(0, ca), B.substr(0, cb), decided);
         const bool sameY = decided && SameDecimal(ya, yb, decided);
