@@ -76,6 +76,14 @@ public:
     // doubled quote): true and the text in Value. False when the attribute is
     // absent or needs AttributeByName.
     bool PlainAttribute(std::string_view AName, std::string_view& Value) const;
+    // The value as AttributeByName gives it, without a copy where PlainAttribute can give it,
+    // else held in Scratch (valid while the node and Scratch are).
+    std::string_view AttributeView(std::string_view AName, std::string& Scratch) const {
+        std::string_view value;
+        if (PlainAttribute(AName, value)) return value;
+        Scratch = AttributeByName(AName);
+        return Scratch;
+    }
     int AttributeCount() const { return static_cast<int>(FAttrs.size()); }
     std::string AttributeName(int Index) const;   // "" for an index out of range
     std::string AttributeValue(int Index) const;  // as AttributeByName; "" out of range

@@ -22,8 +22,6 @@ bool IsAllBlank(std::string_view Text) {
 
 namespace {
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -51,13 +49,6 @@ int32_t NumericReference(std::string_view Body) {
 }
 
 }  // namespace
-
-bool SameTextAscii(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (size_t i = 0; i < A.size(); ++i)
-        if (A[i] != B[i] && LowerAscii(A[i]) != LowerAscii(B[i])) return false;
-    return true;
-}
 
 void AppendUtf8(std::string& Out, uint32_t CodePoint) {
     if (CodePoint >= 0xD800 && CodePoint <= 0xDFFF) CodePoint = 0xFFFD;

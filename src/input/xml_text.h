@@ -17,8 +17,16 @@ std::string_view TrimBlanks(std::string_view Text);
 // True when the text holds nothing but blanks (or nothing at all).
 bool IsAllBlank(std::string_view Text);
 
-// ASCII letter case is ignored; other bytes must be equal.
-bool SameTextAscii(std::string_view A, std::string_view B);
+// ASCII letter case is ignored; other bytes must be equal. Inline: names are compared per node.
+inline bool SameTextAscii(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        const unsigned a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
+        // Unequal bytes are the same letter when they differ only in bit 0x20 and are letters.
+        if (a != b && ((a | 0x20u) != (b | 0x20u) || (a | 0x20u) < 'a' || (a | 0x20u) > 'z')) return false;
+    }
+    return true;
+}
 
 // Appends the UTF-8 form of a code point below 0x110000 (surrogates become U+FFFD).
 void AppendUtf8(std::string& Out, uint32_t CodePoint);

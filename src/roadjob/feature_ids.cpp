@@ -19,8 +19,9 @@ void AssignFidOf(const TXmlNode& Node, std::string& Toid) {
 }
 
 std::string HrefOf(const TXmlNode* Node) {
-    if (Node == nullptr || !Node->HasAttribute("xlink:href")) return std::string();
-    return HrefText(Node->AttributeByName("xlink:href"));
+    if (Node == nullptr) return std::string();
+    std::string scratch;
+    return HrefText(Node->AttributeView("xlink:href", scratch));
 }
 
 }  // namespace itn

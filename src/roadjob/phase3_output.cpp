@@ -186,8 +186,9 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
         FerryFromNode.clear();
         FerryToNode.clear();
     } else if (name == "osgb:directedNode"sv) {
-        const std::string orientation = Node.AttributeByName("orientation");
-        const std::string grade = Node.AttributeByName("gradeSeparation");
+        std::string scratch1, scratch2;
+        const std::string_view orientation = Node.AttributeView("orientation", scratch1);
+        const std::string_view grade = Node.AttributeView("gradeSeparation", scratch2);
         if (orientation == "-"sv) {
             if (!grade.empty()) ZlevelFrom = grade;
             if (IsFerry) FerryFromNode = HrefOf(&Node);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/native_xml.h"
+#include "input/xml_text.h"
 #include "test_support.h"
 #include "xml_test_util.h"
 
@@ -50,6 +51,25 @@ std::string Utf16(const std::u16string& Text, bool BigEndian, bool Bom) {
     if (Bom) put(0xFEFF);
     for (char16_t c : Text) put(c);
     return out;
+}
+
+// Tag and attribute names match in any ASCII letter case, and only in that: bytes that differ
+// in the same bit but are no letters (UTF-8 continuation bytes among them) do not.
+TEST(NativeXmlEncoding, NamesIgnoreOnlyAsciiLetterCase) {
+    const struct {
+        const char* A;
+        const char* B;
+        bool Same;
+    } cases[] = {
+        {"fid", "FID", true},       {"osgb:RoadLink", "OSGB:roadLINK", true}, {"", "", true},
+        {"fid", "fids", false},     {"@", "`", false},                        {"[", "{", false},
+        {"^", "~", false},          {"\xC3\xA9", "\xC3\x89", false},          {"z", "Z", true},
+        {"a1", "A1", true},         {"1", "\x11", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xml::SameTextAscii(c.A, c.B), c.Same) << c.A << " / " << c.B;
+        EXPECT_EQ(xml::SameTextAscii(c.B, c.A), c.Same) << c.B << " / " << c.A;
+    }
 }
 
 TEST(NativeXmlEncoding, Utf8ByteOrderMark) {
