@@ -679,6 +679,7 @@ private:
 
     // Text of an element's content, Text..End.
     void AddText(TFrame& F, const char* Text, const char* End) {
+        if (F.Node->FIgnoreValue) return;
         if (!F.HasSubtags) {
             AppendText(F.Node->FValue, Text, static_cast<size_t>(End - Text));
             return;
@@ -881,6 +882,7 @@ TXmlNode* TNativeXml::NewNode(TXmlNode* AParent, int ADepth, TXmlElementType ATy
     n->FOpen = true;
     n->FDeleted = false;
     n->FSkipContent = false;
+    n->FIgnoreValue = false;
     (AParent ? AParent->FNodes : FRootNodes).push_back(n);
     return n;
 }

@@ -109,6 +109,9 @@ public:
     // letter case (a file read before), since the end tag is found by its text. Ignored for an empty element and for single-byte text in
     // another encoding than UTF-8.
     void SkipContent() { FSkipContent = true; }
+    // Called in OnNodeNew of an element whose value the handlers do not read: its content is
+    // parsed and reported as usual, but its text is not kept (the value stays empty).
+    void IgnoreValue() { FIgnoreValue = true; }
 
     // Removes the node from its parent and frees it with its subtree; a node without a parent
     // (top level) is left alone. A node deleted inside its own events stays readable until
@@ -146,6 +149,7 @@ private:
         FOpen = false;
         FDeleted = false;
         FSkipContent = false;
+        FIgnoreValue = false;
     }
     void ShrinkStorage();
     static constexpr size_t kKeepBytes = 64 * 1024;  // larger text buffers are not kept for reuse
@@ -164,6 +168,7 @@ private:
     bool FOpen = false;     // being parsed: events may still fire, the reader still uses it
     bool FDeleted = false;  // deleted while open; released once the reader is done with it
     bool FSkipContent = false;
+    bool FIgnoreValue = false;
 };
 
 using TXmlNodeEvent = std::function<void(TNativeXml& Sender, TXmlNode& Node)>;

@@ -63,6 +63,9 @@ public:
     // Kind, road_names::KindOf its name.
     void NodeNew(const TXmlNode& Node, bool HasFid, uint32_t Kind);
     void NodeLoaded(const TXmlNode& Node, uint32_t Kind);
+    // Whether a coordinate text starting now is looked at (phase 3 does not already need its
+    // member): otherwise its value is not needed.
+    bool ChecksCoordinateText() const { return !FPhase3.Need; }
     // After the file was read without error.
     TFileLeaveOut EndFile();
 

@@ -92,6 +92,12 @@ void TPhase1Pass::NodeNew(TXmlNode& Node) {
     if (static_cast<size_t>(depth) >= FKinds.size()) FKinds.resize(static_cast<size_t>(depth) * 2 + 1, 0);
     FKinds[static_cast<size_t>(depth)] = kind;
     FSurvey.NodeNew(Node, hasFid, kind);
+    // Only these values are read; a coordinate text (the bulk of a file) only while the
+    // survey looks at it.
+    const bool readsValue =
+        (kind & (road_names::kVersion | road_names::kUse | road_names::kType)) != 0 ||
+        ((kind & road_names::kCoordinates) != 0 && FSurvey.ChecksCoordinateText());
+    if (!readsValue) Node.IgnoreValue();
     if (hasFid) {
         EnterVersion();
         AssignFidOf(Node, FCurrentFid);

@@ -520,5 +520,57 @@ TEST(SkipContent, Errors) {
     }
 }
 
+// ---- not keeping an element's text -----------------------------------------------------
+
+// Every element but r:a ignores its value: the events are those of a whole load with only the
+// values of r:a kept, CDATA sections and children of ignored elements included.
+TEST(IgnoreValue, EventsStayValuesGo) {
+    const std::string text = Document(false).Text();
+    auto attach = [](TNativeXml& Xml, std::vector<std::string>& Events, bool Ignore) {
+        Xml.OnNodeNew = [&Events, Ignore](TNativeXml&, TXmlNode& Node) {
+            Events.push_back("new " + Node.Name() + " " + std::to_string(Node.TreeDepth()));
+            if (Ignore && Node.Name() != "r:a") Node.IgnoreValue();
+        };
+        Xml.OnNodeLoaded = [&Events, Ignore](TNativeXml&, TXmlNode& Node) {
+            const bool kept = !Ignore || Node.Name() == "r:a" || Node.ElementType() != xeNormal;
+            Events.push_back("loaded " + Node.Name() + " [" + (kept ? Node.ValueAsString() : "-") + "]");
+            if (!kept) EXPECT_EQ(Node.ValueDirect(), "") << Node.Name();
+        };
+    };
+    std::vector<std::string> whole, ignoring;
+    {
+        TNativeXml xml;
+        attach(xml, whole, false);
+        xml.LoadFromString(text);
+        for (std::string& e : whole) {
+            // What the ignoring load shows in place of an ignored value.
+            const bool element = e.rfind("loaded r:", 0) == 0 && e.rfind("loaded r:a ", 0) != 0;
+            if (element) e = e.substr(0, e.find(" [")) + " [-]";
+        }
+    }
+    TempDir dir;
+    const TCopies copies(dir, text);
+    for (const size_t page : kPages) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        TNativeXml xml;
+        if (page) xml.SetPageSize(page);
+        ignoring.clear();
+        attach(xml, ignoring, true);
+        Load(xml, TSource::File, copies, {});
+        EXPECT_EQ(ignoring, whole);
+    }
+}
+
+// The content of an element whose value is ignored is still checked.
+TEST(IgnoreValue, ErrorsInsideAreRaisedAsBefore) {
+    const std::string bad = "<?xml version=\"1.0\"?>\n<r>\n<x>text " + Filler(300) + " <b>1</c>\n</x>\n</r>\n";
+    TNativeXml whole, ignoring;
+    ignoring.OnNodeNew = [](TNativeXml&, TXmlNode& Node) { Node.IgnoreValue(); };
+    const std::string wholeError = ErrorOf([&] { whole.LoadFromString(bad); });
+    EXPECT_EQ(wholeError, "Incorrect close tag in element b");
+    EXPECT_EQ(ErrorOf([&] { ignoring.LoadFromString(bad); }), wholeError);
+    EXPECT_EQ(ignoring.ErrorPosition(), whole.ErrorPosition());
+}
+
 }  // namespace
 }  // namespace itn
