@@ -234,7 +234,7 @@ private:
     }
 
     // Appends text of the input to Dest as UTF-8.
-    void AppendText(std::string& Dest, const char* P, size_t N) {
+    [[gnu::always_inline]] void AppendText(std::string& Dest, const char* P, size_t N) {
         if (!FSingleByte) {
             Dest.append(P, N);
             return;
@@ -484,7 +484,7 @@ private:
         return false;
     }
 
-    bool ReadStartTag(TXmlNode* Node) {
+    [[gnu::always_inline]] bool ReadStartTag(TXmlNode* Node) {
         for (;;) {
             bool empty = false;
             const char* endp = nullptr;
@@ -507,7 +507,7 @@ private:
     }
 
     // Progress, OnNodeLoaded, then the node is released (or stays, see KeepUndeletedNodes).
-    void FinishNode(TXmlNode* Node) {
+    [[gnu::always_inline]] void FinishNode(TXmlNode* Node) {
         FPending = Node;
         if (Node->FDepth == 1) Doc.FNodeEnd = In.EndPosition(In.Cur);
         FAtNodeEnd = true;
@@ -678,7 +678,7 @@ private:
     }
 
     // Text of an element's content, Text..End.
-    void AddText(TFrame& F, const char* Text, const char* End) {
+    [[gnu::always_inline]] void AddText(TFrame& F, const char* Text, const char* End) {
         if (F.Node->FIgnoreValue) return;
         if (!F.HasSubtags) {
             AppendText(F.Node->FValue, Text, static_cast<size_t>(End - Text));
@@ -760,7 +760,7 @@ private:
     }
 
     // At the "/" of an end tag of the innermost open element.
-    void CloseTag() {
+    [[gnu::always_inline]] void CloseTag() {
         TFrame& f = FStack.back();
         TXmlNode* node = f.Node;
         const std::string& name = node->FName;
@@ -867,7 +867,8 @@ TXmlNode* TNativeXml::Root() const {
     return nullptr;
 }
 
-TXmlNode* TNativeXml::NewNode(TXmlNode* AParent, int ADepth, TXmlElementType AType) {
+// NewNode, Detach and Recycle run for every node of a file, from the tokenizer above: inline.
+[[gnu::always_inline]] inline TXmlNode* TNativeXml::NewNode(TXmlNode* AParent, int ADepth, TXmlElementType AType) {
     TXmlNode* n;
     if (!FFree.empty()) {
         n = FFree.back();
@@ -887,7 +888,7 @@ TXmlNode* TNativeXml::NewNode(TXmlNode* AParent, int ADepth, TXmlElementType ATy
     return n;
 }
 
-void TNativeXml::Detach(TXmlNode* Node) {
+[[gnu::always_inline]] inline void TNativeXml::Detach(TXmlNode* Node) {
     std::vector<TXmlNode*>& list = Node->FParent ? Node->FParent->FNodes : FRootNodes;
     Node->FParent = nullptr;
     // The node finished last is nearly always the last child.
@@ -903,12 +904,16 @@ void TNativeXml::Detach(TXmlNode* Node) {
     }
 }
 
-void TNativeXml::Recycle(TXmlNode* Node) {
+[[gnu::always_inline]] inline void TNativeXml::Recycle(TXmlNode* Node) {
     if (Node->FNodes.empty()) {  // the usual case: a leaf
         Node->ResetForReuse();
         FFree.push_back(Node);
         return;
     }
+    RecycleTree(Node);
+}
+
+void TNativeXml::RecycleTree(TXmlNode* Node) {
     // Iterative, so that a deep tree does not exhaust the stack.
     FRecycleWork.push_back(Node);
     while (!FRecycleWork.empty()) {

@@ -248,6 +248,7 @@ private:
     TXmlNode* NewNode(TXmlNode* AParent, int ADepth, TXmlElementType AType);
     void Detach(TXmlNode* Node);
     void Recycle(TXmlNode* Node);
+    void RecycleTree(TXmlNode* Node);
     void DeleteNode(TXmlNode* Node);
 
     std::vector<TXmlNode*> FRootNodes;
