@@ -534,7 +534,9 @@ TEST(IgnoreValue, EventsStayValuesGo) {
         Xml.OnNodeLoaded = [&Events, Ignore](TNativeXml&, TXmlNode& Node) {
             const bool kept = !Ignore || Node.Name() == "r:a" || Node.ElementType() != xeNormal;
             Events.push_back("loaded " + Node.Name() + " [" + (kept ? Node.ValueAsString() : "-") + "]");
-            if (!kept) EXPECT_EQ(Node.ValueDirect(), "") << Node.Name();
+            if (!kept) {
+                EXPECT_EQ(Node.ValueDirect(), "") << Node.Name();
+            }
         };
     };
     std::vector<std::string> whole, ignoring;
