@@ -151,7 +151,7 @@ inline const char* FindNameStop(const char* P, const char* E) {
 // Advances P over one token of a tag: stops at a blank, at "=" (StopAtEq), at ">" or "/>"
 // (TagEnds); a quoted run is skipped whole. Returns false when the end of the buffer cut the
 // token short (P is then at E).
-bool ScanToken(const char*& P, const char* E, bool StopAtEq, bool TagEnds) {
+[[gnu::always_inline]] inline bool ScanToken(const char*& P, const char* E, bool StopAtEq, bool TagEnds) {
     const uint8_t stops = static_cast<uint8_t>(kcBlank | kcQuote | (StopAtEq ? kcEq : 0) | (TagEnds ? kcGt | kcSlash : 0));
     for (;;) {
         while (P < E && !(ClassOf(*P) & stops)) ++P;
