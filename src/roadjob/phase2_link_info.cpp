@@ -16,7 +16,12 @@ TPhase2Pass::TPhase2Pass(const TPhase2Inputs& Inputs, bool WithTurnLinkSet)
 }
 
 std::unique_ptr<TRoadPass> TPhase2Pass::ForLaterFile() {
-    return std::make_unique<TPhase2Pass>(In, T.TurnLinkSet != nullptr);
+    auto later = std::make_unique<TPhase2Pass>(In, T.TurnLinkSet != nullptr);
+    if (SpareTables) {
+        later->T = std::move(*SpareTables);
+        SpareTables.reset();
+    }
+    return later;
 }
 
 void TPhase2Pass::StartFile(int32_t FileIndex) {
@@ -31,7 +36,10 @@ TTextRanges TPhase2Pass::LeaveOut(int32_t FileIndex) const {
 }
 
 void TPhase2Pass::MergeLater(TRoadPass& Later) {
-    T.Merge(std::move(static_cast<TPhase2Pass&>(Later).T));
+    TPhase2Tables& later = static_cast<TPhase2Pass&>(Later).T;
+    T.Merge(std::move(later));
+    later.Clear();
+    SpareTables = std::make_unique<TPhase2Tables>(std::move(later));
 }
 
 void TPhase2Pass::ClearVehicleQualifiers() {
@@ -183,6 +191,17 @@ void TPhase2Pass::NodeLoaded(TXmlNode& Node) {
         StoreTurnRestriction();
     }
     LastDepth = depth;
+}
+
+void TPhase2Tables::Clear() {
+    OnewayList->ClearKeepingMemory();
+    RoadNameList.ClearKeepingMemory();
+    RoadNumberList.ClearKeepingMemory();
+    RoadList->ClearKeepingMemory();
+    HeightList->ClearKeepingMemory();
+    RoadLinkDataList.clear();
+    Turns = TTurnRestrictions();
+    if (TurnLinkSet) TurnLinkSet->ClearKeepingMemory();
 }
 
 void TPhase2Tables::Create(bool WithTurnLinkSet) {

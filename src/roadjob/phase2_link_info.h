@@ -31,6 +31,8 @@ struct TPhase2Tables {
     std::unique_ptr<TStringList<int32_t>> TurnLinkSet;  // only with turn restrictions and urban paths
 
     void Create(bool WithTurnLinkSet);
+    // Empties the tables, keeping the memory of the keyed ones.
+    void Clear();
     // Takes in the tables of a file read after everything these tables hold.
     void Merge(TPhase2Tables&& Later);
 };
@@ -55,6 +57,7 @@ public:
 
     void StartFile(int32_t FileIndex) override;
     void EndFile() override { MergeRoads(); }
+    void EndFiles() override { SpareTables.reset(); }
     void NodeNew(TXmlNode& Node) override;
     void NodeLoaded(TXmlNode& Node) override;
     std::unique_ptr<TRoadPass> ForLaterFile() override;
@@ -75,6 +78,9 @@ private:
 
     const TPhase2Inputs& In;
     TPhase2Tables T;
+    // The tables of a later file's pass, emptied after their merge, for the next later file:
+    // their memory is in place already, and they need not grow again.
+    std::unique_ptr<TPhase2Tables> SpareTables;
 
     TCurrentFeature Feature;
     int32_t LastDepth = 0;

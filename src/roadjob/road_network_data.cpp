@@ -80,6 +80,9 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
                                &phase1->VehicleUses(),   &phase1->VehicleTypes(),    FOptions.TurnRestrictions,
                                FOptions.MaxHeightUnit,   leaveOut};
     auto phase2 = std::make_unique<TPhase2Pass>(inputs, FOptions.TurnRestrictions && FOptions.UrbanPathsPresent);
+    // Most road links belong to a road: room for all of them, so that the table is not rebuilt
+    // as it grows.
+    phase2->Tables().RoadList->Reserve(static_cast<size_t>(phase1->RoadLinks()));
     RunPhase(*phase2);
 
     SaveVehicleVocabulary(phase1->VehicleUses(), FOptions.OutputFolder + "VehicleUse.txt", FOptions.Codepage);

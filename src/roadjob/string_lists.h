@@ -220,6 +220,11 @@ public:
     int32_t IndexOf(std::string_view Text) const;
     // Position of Text, appending it when absent.
     int32_t IndexOfOrAdd(std::string_view Text);
+    // Empties the list but keeps the memory of its index.
+    void ClearKeepingMemory() {
+        FItems.clear();
+        FIndex.ClearKeepingMemory();
+    }
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
     const std::string& operator[](int32_t i) const { return FItems[i]; }
     const std::vector<std::string>& Items() const { return FItems; }
