@@ -17,12 +17,16 @@ void TPhase1Tables::Create() {
     DepartedFeatures = NewSortedList<int32_t>();
     VehicleUseNames = NewSortedList<int32_t>();
     VehicleTypeNames = NewSortedList<int32_t>();
+    VersionLookups = NewHashedList<int32_t>();
+    KeepAllVersions = false;
 }
 
 void TPhase1Tables::Clear() {
     for (TStringList<int32_t>* list :
-         {VersionList.get(), SeveralVersions.get(), DepartedFeatures.get(), VehicleUseNames.get(), VehicleTypeNames.get()})
+         {VersionList.get(), SeveralVersions.get(), DepartedFeatures.get(), VehicleUseNames.get(), VehicleTypeNames.get(),
+          VersionLookups.get()})
         list->ClearKeepingMemory();
+    KeepAllVersions = false;
 }
 
 void TPhase1Tables::Merge(const TPhase1Tables& Later) {
@@ -37,6 +41,8 @@ void TPhase1Tables::Merge(const TPhase1Tables& Later) {
     for (int32_t i = 0; i < Later.VehicleUseNames->Count(); ++i) VehicleUseNames->Add(Later.VehicleUseNames->Key(i), 0);
     for (int32_t i = 0; i < Later.VehicleTypeNames->Count(); ++i)
         VehicleTypeNames->Add(Later.VehicleTypeNames->Key(i), 0);
+    for (int32_t i = 0; i < Later.VersionLookups->Count(); ++i) VersionLookups->Add(Later.VersionLookups->Key(i), 0);
+    KeepAllVersions = KeepAllVersions || Later.KeepAllVersions;
 }
 
 TPhase1Pass::TPhase1Pass(size_t ExpectedFeatures) {
@@ -64,6 +70,7 @@ void TPhase1Pass::MergeLater(TRoadPass& Later) {
 
 void TPhase1Pass::StartFile(int32_t /*FileIndex*/) {
     FRoadFeatures = 0;
+    FFidInFile = false;
     FSurvey.StartFile();
 }
 
@@ -79,6 +86,21 @@ void TPhase1Pass::EnterVersion() {
 }
 
 void TPhase1Pass::Finish() {
+    // Phases 2 and 3 look a version up only for features met in several versions (to tell
+    // the current one), for a road link without a version of its own and for ferry links:
+    // the rest of the table (nearly all of it) goes.
+    if (!FTables.KeepAllVersions) {
+        auto kept = NewHashedList<int32_t>();
+        auto keep = [&](const TStringList<int32_t>& Toids) {
+            for (int32_t i = 0; i < Toids.Count(); ++i) {
+                if (const int32_t* version = FTables.VersionList->Find(Toids.Key(i))) kept->Add(Toids.Key(i), *version);
+            }
+        };
+        keep(*FTables.SeveralVersions);
+        keep(*FTables.VersionLookups);
+        FTables.VersionList = std::move(kept);
+    }
+    FTables.VersionLookups.reset();
     FVehicleUses = TVehicleVocabulary(*FTables.VehicleUseNames);
     FVehicleTypes = TVehicleVocabulary(*FTables.VehicleTypeNames);
     FTables.VehicleUseNames.reset();
@@ -99,6 +121,8 @@ void TPhase1Pass::NodeNew(TXmlNode& Node) {
         ((kind & road_names::kCoordinates) != 0 && FSurvey.ChecksCoordinateText());
     if (!readsValue) Node.IgnoreValue();
     if (hasFid) {
+        FVersionSinceFid = false;
+        FFidInFile = true;
         EnterVersion();
         AssignFidOf(Node, FCurrentFid);
         FTables.VersionList->Prefetch(FCurrentFid);
@@ -121,6 +145,16 @@ void TPhase1Pass::NodeLoaded(TXmlNode& Node) {
         FVersionFid = FCurrentFid;
         FVersion = version;
         FVersionPending = true;
+        FVersionSinceFid = true;
+    }
+    if (kind & (road_names::kRoadLink | road_names::kFerryLink)) {
+        // Phase 3 looks up the version of the feature current at the end of a road link
+        // without a version read since its fid, and of every ferry link.
+        if (!FFidInFile) {
+            FTables.KeepAllVersions = true;
+        } else if ((kind & road_names::kFerryLink) || !FVersionSinceFid) {
+            FTables.VersionLookups->Add(FCurrentFid, 0);
+        }
     }
     if (depth == 4 && (kind & road_names::kUse)) {
         FTables.VehicleUseNames->Add(Node.ValueAsString(), 0);

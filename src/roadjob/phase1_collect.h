@@ -21,6 +21,11 @@ struct TPhase1Tables {
     std::unique_ptr<TStringList<int32_t>> DepartedFeatures;  // TOIDs
     std::unique_ptr<TStringList<int32_t>> VehicleUseNames;   // names in the form met first
     std::unique_ptr<TStringList<int32_t>> VehicleTypeNames;
+    // Features met in one version that phase 3 still looks up: road links that end without a
+    // version of their own, ferry links. KeepAllVersions: a link ended before any fid of its
+    // file, so which feature phase 3 looks up is not known here.
+    std::unique_ptr<TStringList<int32_t>> VersionLookups;
+    bool KeepAllVersions = false;
 
     void Create();
     // Empties the tables, keeping their memory.
@@ -45,7 +50,8 @@ public:
     std::unique_ptr<TRoadPass> ForLaterFile() override;
     void MergeLater(TRoadPass& Later) override;
 
-    // After the last file: the vehicle vocabularies from the names met; the names are freed.
+    // After the last file: the vehicle vocabularies from the names met; the names are freed,
+    // and the version table keeps only what phases 2 and 3 look up in it.
     void Finish();
 
     const TStringList<int32_t>& Versions() const { return *FTables.VersionList; }
@@ -69,6 +75,10 @@ private:
     std::string FVersionFid;
     int32_t FVersion = 0;
     bool FVersionPending = false;
+    // An osgb:version was read since the last fid, as phase 3 sees it at a link's end; and a
+    // fid was met in the file being read.
+    bool FVersionSinceFid = false;
+    bool FFidInFile = false;
     // Road network features (links, nodes, roads, their information, ferries) of the file:
     // none means it is no ITN roads file.
     int64_t FRoadFeatures = 0;

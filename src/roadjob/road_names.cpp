@@ -21,7 +21,7 @@ constexpr TName kNames[] = {
     {"osgb:RoadLinkInformation", kFeature2},
     {"osgb:RoadNodeInformation", kRoadFeature},
     {"osgb:RoadRouteInformation", kFeature2 | kRouteInfo},
-    {"osgb:FerryLink", kRoadFeature | kPhase3Reads},
+    {"osgb:FerryLink", kRoadFeature | kPhase3Reads | kFerryLink},
     {"osgb:FerryNode", kRoadFeature | kPhase3Reads},
     {"osgb:FerryTerminal", kRoadFeature},
     {"osgb:use", kPhase2Reads | kUse},

@@ -28,6 +28,7 @@ enum : uint32_t {
     kSkipCandidate0 = 1u << 16,   // the elements below features whose content a pass may pass
     kSkipCandidate1 = 1u << 17,   // over, in the order of kSkipCandidates (member_survey.h)
     kSkipCandidate2 = 1u << 18,
+    kFerryLink = 1u << 19,        // osgb:FerryLink
 };
 inline constexpr int kSkipCandidateShift = 16;
 

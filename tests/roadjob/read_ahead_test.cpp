@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "roadjob/road_network_data.h"
@@ -285,6 +286,30 @@ TEST_F(ReadAheadTest, LinksOfReadAheadFilesAreWrittenOnceInReadingOrder) {
     EXPECT_EQ(mif.find("220 100"), std::string::npos);
     EXPECT_EQ(mif.find("\n1 1\n"), std::string::npos);
     EXPECT_EQ(run.Files.at("turn.txt"), "0 " + Toid(2) + "   " + Toid(3) + "_1 -1\r\n");
+}
+
+// The version a record takes from elsewhere: a link without a version element of its own gets
+// the highest version of its TOID in any file (here a later one), a ferry link its own.
+TEST_F(ReadAheadTest, VersionsLookedUpAcrossFiles) {
+    std::string noVersion = Link(1, "Local Street", "0,0 100,0");
+    const std::string version = "<osgb:version>1</osgb:version>";
+    noVersion.erase(noVersion.find(version), version.size());
+    const std::vector<std::string> f = Write({
+        {"link_1_without_version_ferry_61",
+         Gml(noVersion + FerryNode(51, "0,0") + FerryNode(52, "10,10") + FerryLink(61, 51, 52))},
+        {"link_2", Gml(Link(2, "Local Street", "100,0 200,0", 2))},
+        {"link_1v4_3", Gml(Link(1, "Local Street", "0,0 100,0", 4) + Link(3, "Local Street", "200,0 300,0", 3))},
+    });
+    const TRun run = ExpectSame(f, Mif());
+    ASSERT_EQ(run.Error, "");
+    const std::string& mid = run.Files.at("ITN_network.mid");
+    for (const auto& [toid, term, v] : {std::tuple{Toid(1), "Local Street", 4}, {Toid(2), "Local Street", 2},
+                                        {Toid(3), "Local Street", 3}, {Toid(61), "Ferry Connection", 1}}) {
+        EXPECT_NE(mid.find("\"" + toid + "\",0,0,\"" + term + "\",\"" + (toid == Toid(61) ? "" : "Single Carriageway") +
+                           "\"," + std::to_string(v) + ","),
+                  std::string::npos)
+            << toid << "\n" << mid;
+    }
 }
 
 // A coordinate that is not finite fails the run with the same error, after the same messages:
