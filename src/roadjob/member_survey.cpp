@@ -44,6 +44,8 @@ bool LessThanInAttribute(const TXmlNode& Node) {
 
 }  // namespace
 
+static_assert(std::size(kSkipCandidates) == 3, "road_names has a flag for each skip candidate");
+
 uint32_t SkipCandidateBit(std::string_view Name) {
     switch (Name.size()) {
         case 10: return Name == kSkipCandidates[1] ? 2u : 0u;
@@ -104,7 +106,7 @@ void TMemberSurvey::NodeNew(const TXmlNode& Node, bool HasFid, uint32_t Kind) {
         }
     }
     if (depth == 3 && Node.ElementType() == xeNormal) {
-        FOpenCandidate = (Kind >> kSkipCandidateShift) & ((1u << std::size(kSkipCandidates)) - 1);
+        FOpenCandidate = SkipCandidateBits(Kind);
         if (FOpenCandidate != 0) FOpenCandidateName = kSkipCandidates[std::countr_zero(FOpenCandidate)];
     }
     if (depth == 1) {

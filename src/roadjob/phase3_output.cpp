@@ -7,6 +7,7 @@
 #include "input/native_xml.h"
 #include "roadjob/feature_ids.h"
 #include "roadjob/line_location.h"
+#include "roadjob/road_names.h"
 #include "roadjob/vehicle_encoding.h"
 
 namespace itn {
@@ -144,15 +145,18 @@ std::shared_ptr<const TPhase3Pass::TLinkDataIndex> TPhase3Pass::BuildLinkDataInd
 }
 
 void TPhase3Pass::NodeNew(TXmlNode& Node) {
+    using namespace road_names;
     Feature.NodeNew(Node);
     const int depth = Node.TreeDepth();
-    const std::string& name = Node.Name();
+    const uint32_t kind = KindOf(Node.Name());
+    if (static_cast<size_t>(depth) >= Kinds.size()) Kinds.resize(static_cast<size_t>(depth) * 2 + 1, 0);
+    Kinds[static_cast<size_t>(depth)] = kind;
     // Phase 1 found nothing this pass reads in any of these in the file.
-    if (depth == 3 && (SkipContent & SkipCandidateBit(name)) != 0) Node.SkipContent();
+    if (depth == 3 && (SkipContent & SkipCandidateBits(kind)) != 0) Node.SkipContent();
     if (Feature.Skip()) return;
 
     if (depth == 1) {
-        InNetworkMember = name == "osgb:networkMember"sv;
+        InNetworkMember = (kind & kNetworkMember) != 0;
         LinkTOID.clear();
         DescriptiveTerm.clear();
         DescriptiveGroup.clear();
@@ -165,15 +169,15 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
         IsFerry = false;
     }
     if (depth == 2 && InNetworkMember) {
-        if (name == "osgb:RoadNode"sv) {
+        if (kind & kRoadNode) {
             InNetworkMember = false;
             IsFerry = false;
-        } else if (name == "osgb:FerryNode"sv) {
+        } else if (kind & kFerryNode) {
             InNetworkMember = false;
             IsFerry = true;
         }
     }
-    if (name == "osgb:RoadLink"sv || name == "osgb:FerryLink"sv) {
+    if (kind & (kRoadLink | kFerryLink)) {
         AssignFidOf(Node, LinkTOID);
         // The link's entries are looked up when it ends: start loading their table slots.
         const uint32_t hash = lists_detail::FoldedHash(LinkTOID);
@@ -182,10 +186,10 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
         Phase2.RoadList->PrefetchHash(hash);
         Phase2.HeightList->PrefetchHash(hash);
         LinkData->First.PrefetchHash(hash);
-        IsFerry = name == "osgb:FerryLink"sv;
+        IsFerry = (kind & kFerryLink) != 0;
         FerryFromNode.clear();
         FerryToNode.clear();
-    } else if (name == "osgb:directedNode"sv) {
+    } else if (kind & kDirectedNode) {
         std::string scratch1, scratch2;
         const std::string_view orientation = Node.AttributeView("orientation", scratch1);
         const std::string_view grade = Node.AttributeView("gradeSeparation", scratch2);
@@ -200,39 +204,40 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
 }
 
 void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
-    const std::string& name = Node.Name();
+    using namespace road_names;
     const int depth = Node.TreeDepth();
-    Feature.NodeLoaded(Node);
+    const uint32_t kind = Kinds[static_cast<size_t>(depth)];
+    Feature.NodeLoaded(Node, kind);
     // The reader releases every node after this event, read or not.
     if (Feature.Skip()) return;
 
-    if (name == "osgb:descriptiveGroup"sv) {
+    if (kind & kDescriptiveGroup) {
         DescriptiveGroup = Node.ValueAsString();
         // Halfway through the link: its road's entry is read at its end.
         if (!LinkTOID.empty()) Phase2.RoadList->PrefetchEntry(LinkTOID);
-    } else if (name == "osgb:descriptiveTerm"sv) {
+    } else if (kind & kDescriptiveTerm) {
         DescriptiveTerm = Node.ValueAsString();
-    } else if (name == "osgb:natureOfRoad"sv) {
+    } else if (kind & kNatureOfRoad) {
         NatureOfRoad = Node.ValueAsString();
-    } else if (name == "gml:coordinates"sv) {
+    } else if (kind & kCoordinates) {
         CoordsText = Node.ValueAsString();
         CheckCoordinates(CoordsText, Feature.Fid());
     }
-    if (IsFerry && depth == 2 && name == "osgb:FerryNode"sv) {
+    if (IsFerry && depth == 2 && (kind & kFerryNode)) {
         const std::string& fid = Feature.Fid();
         if (Log) {
             Log->FerryNode(TFerryNodeInformation{fid, CoordsText});
         } else if (!FerryNodes.Contains(fid)) {
             FerryNodes.Add(fid, TFerryNodeInformation{fid, CoordsText});
         }
-    } else if (IsFerry && name == "osgb:FerryLink"sv) {
+    } else if (IsFerry && (kind & kFerryLink)) {
         const std::string& fid = Feature.Fid();
         if (Log) {
             Log->FerryLink(LinkTOID, TFerryLinkInformation{fid, FerryFromNode, FerryToNode, "Ferry Connection"});
         } else if (!FerryLinks.Contains(LinkTOID)) {
             FerryLinks.Add(fid, TFerryLinkInformation{fid, FerryFromNode, FerryToNode, "Ferry Connection"});
         }
-    } else if (depth == LastDepth - 1 && name == "osgb:RoadLink"sv && !LinkIdList->Contains(LinkTOID)) {
+    } else if (depth == LastDepth - 1 && (kind & kRoadLink) && !LinkIdList->Contains(LinkTOID)) {
         WriteRoadLink();
     }
     LastDepth = depth;

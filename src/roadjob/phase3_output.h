@@ -119,6 +119,8 @@ private:
     std::string FDefaultVehicleUse, FDefaultVehicleType;
 
     int32_t LastDepth = 0;
+    // Per depth: road_names::KindOf the open node's name, looked up at its start.
+    std::vector<uint32_t> Kinds = std::vector<uint32_t>(16, 0);
     uint32_t SkipContent = 0;  // the elements below features passed over in this file
     int32_t IdCounter = 0;
     // The link being read.

@@ -1,6 +1,6 @@
-// The element names of road files that phase 1 and the member survey react to, each with what
-// it is to them. One look-up per node replaces a string comparison per test: these handlers
-// run for every node of every file.
+// The element names of road files that phase 1, the member survey and phase 3 react to, each
+// with what it is to them. One look-up per node replaces a string comparison per test: these
+// handlers run for every node of every file.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,15 @@ enum : uint32_t {
     kSkipCandidate1 = 1u << 17,   // over, in the order of kSkipCandidates (member_survey.h)
     kSkipCandidate2 = 1u << 18,
     kFerryLink = 1u << 19,        // osgb:FerryLink
+    kRoadNode = 1u << 20,         // osgb:RoadNode
+    kFerryNode = 1u << 21,        // osgb:FerryNode
+    kDirectedNode = 1u << 22,     // osgb:directedNode
+    kDescriptiveGroup = 1u << 23, // osgb:descriptiveGroup
+    kNatureOfRoad = 1u << 24,     // osgb:natureOfRoad
 };
 inline constexpr int kSkipCandidateShift = 16;
+// The skip candidate bits of a kind as SkipCandidateBit (member_survey.h) numbers them.
+inline uint32_t SkipCandidateBits(uint32_t Kind) { return (Kind >> kSkipCandidateShift) & 7u; }
 
 // The flags of Name (exact, letter case included); 0 for any other name.
 uint32_t KindOf(std::string_view Name);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "input/native_xml.h"
+#include "roadjob/road_names.h"
 #include "roadjob/road_records.h"
 #include "roadjob/string_lists.h"
 
@@ -71,6 +72,10 @@ public:
     // At the end of every node; reads osgb:version.
     void NodeLoaded(TXmlNode& Node) {
         if (Node.Name() == std::string_view("osgb:version")) VersionRead(Node);
+    }
+    // The same when the caller has looked up road_names::KindOf the node's name.
+    void NodeLoaded(TXmlNode& Node, uint32_t Kind) {
+        if (Kind & road_names::kVersion) VersionRead(Node);
     }
 
     bool Skip() const { return FSkip; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/native_xml.h"
+#include "roadjob/road_names.h"
 
 namespace itn {
 namespace {
@@ -262,6 +263,34 @@ TEST(MemberSurvey, SkipCandidateBits) {
     for (const char* other : {"", "osgb:version", "osgb:themes", "osgb:Theme", "osgb:changehistory", "osgb:versionDatE",
                               "gml:changeHistory"})
         EXPECT_EQ(SkipCandidateBit(other), 0u) << other;
+}
+
+// The look-up that phase 1, the survey and phase 3 test names with: exact names only, and the
+// skip candidates numbered as SkipCandidateBit numbers them.
+TEST(MemberSurvey, RoadNameKinds) {
+    using namespace road_names;
+    const std::pair<const char*, uint32_t> names[] = {
+        {"osgb:RoadLink", kRoadFeature | kPhase3Reads | kRoadLink},
+        {"osgb:FerryLink", kRoadFeature | kPhase3Reads | kFerryLink},
+        {"osgb:FerryNode", kRoadFeature | kPhase3Reads | kFerryNode},
+        {"osgb:RoadNode", kRoadFeature | kPhase3AlsoReads | kRoadNode},
+        {"osgb:Road", kRoadFeature},
+        {"osgb:RoadRouteInformation", kRoadFeature | kPhase2Reads | kRouteInfo},
+        {"osgb:version", kPhase2AlsoReads | kPhase3AlsoReads | kVersion},
+        {"osgb:descriptiveTerm", kPhase2AlsoReads | kPhase3AlsoReads | kDescriptiveTerm},
+        {"gml:coordinates", kPhase3AlsoReads | kCoordinates},
+        {"osgb:use", kPhase2Reads | kUse},
+        {"osgb:referenceToRoadLink", kPhase2Reads},
+        {"osgb:DepartedFeature", kDepartedFeature},
+        {"osgb:roadInformationMember", kRoadInfoMember},
+    };
+    for (const auto& [name, kind] : names) EXPECT_EQ(KindOf(name), kind) << name;
+    for (const std::string_view candidate : kSkipCandidates)
+        EXPECT_EQ(SkipCandidateBits(KindOf(candidate)), SkipCandidateBit(candidate)) << candidate;
+    for (const char* other : {"", "osgb", "osgb:roadlink", "OSGB:RoadLink", "osgb:RoadLinks", "gml:RoadLink",
+                              "osgb:RoadLinkInformatio", "osgb:length", "osgb:changeDate", "gml:coordinatesX",
+                              "osgb:referenceToRoadLinkAndMoreThan32Bytes"})
+        EXPECT_EQ(KindOf(other), 0u) << other;
 }
 
 // Bit i of a pass's mask: no kSkipCandidates[i] at depth 3 of the file holds anything that
