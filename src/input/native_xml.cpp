@@ -148,6 +148,20 @@ inline const char* FindNameStop(const char* P, const char* E) {
     return P;
 }
 
+// The first byte C of P[0..N), or nullptr (memchr). Most texts between tags are short: the
+// first 16 bytes are looked at here, without a call.
+inline const void* FindByte(const char* P, size_t N, char C) {
+#if defined(__SSE2__)
+    if (N >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(C))));
+        if (mask) return P + __builtin_ctz(mask);
+        return std::memchr(P + 16, C, N - 16);
+    }
+#endif
+    return std::memchr(P, C, N);
+}
+
 // Advances P over one token of a tag: stops at a blank, at "=" (StopAtEq), at ">" or "/>"
 // (TagEnds); a quoted run is skipped whole. Returns false when the end of the buffer cut the
 // token short (P is then at E).
@@ -723,7 +737,7 @@ private:
         if (In.Cur < In.End && *In.Cur == '<') goto at_lt;  // no text before the next tag
         for (;;) {
             const size_t avail = static_cast<size_t>(In.End - In.Cur);
-            const void* lt = std::memchr(In.Cur, '<', avail);
+            const void* lt = FindByte(In.Cur, avail, '<');
             if (lt) {
                 char* at = static_cast<char*>(const_cast<void*>(lt));
                 if (at > In.Cur) AddText(f, In.Cur, at);
