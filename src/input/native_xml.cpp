@@ -517,7 +517,11 @@ private:
     // ---- nodes ----
 
     void FireNew(TXmlNode* Node) {
-        if (Doc.OnNodeNew) Doc.OnNodeNew(Doc, *Node);
+        if (Doc.NodeHandler) {
+            Doc.NodeHandler->NodeNew(*Node);
+        } else if (Doc.OnNodeNew) {
+            Doc.OnNodeNew(Doc, *Node);
+        }
     }
 
     // Progress, OnNodeLoaded, then the node is released (or stays, see KeepUndeletedNodes).
@@ -530,7 +534,11 @@ private:
             Doc.FPosition = pos;
             Doc.OnProgress(Doc, ClampSize(pos));
         }
-        if (Doc.OnNodeLoaded) Doc.OnNodeLoaded(Doc, *Node);
+        if (Doc.NodeHandler) {
+            Doc.NodeHandler->NodeLoaded(*Node);
+        } else if (Doc.OnNodeLoaded) {
+            Doc.OnNodeLoaded(Doc, *Node);
+        }
         FAtNodeEnd = false;
         FPending = nullptr;
         Node->FOpen = false;

@@ -172,6 +172,18 @@ private:
 };
 
 using TXmlNodeEvent = std::function<void(TNativeXml& Sender, TXmlNode& Node)>;
+
+// Receives the node events of a load through one virtual call each (the road passes: every node
+// of files of many GB). When a document has one, it is called in place of OnNodeNew and
+// OnNodeLoaded.
+class TXmlNodeHandler {
+public:
+    virtual void NodeNew(TXmlNode& Node) = 0;
+    virtual void NodeLoaded(TXmlNode& Node) = 0;
+
+protected:
+    ~TXmlNodeHandler() = default;
+};
 using TXmlProgressEvent = std::function<void(TNativeXml& Sender, int32_t Size)>;  // clamped to INT32_MAX
 
 class TNativeXml {
@@ -182,6 +194,7 @@ public:
     TNativeXml& operator=(const TNativeXml&) = delete;
 
     TXmlNodeEvent OnNodeNew, OnNodeLoaded;
+    TXmlNodeHandler* NodeHandler = nullptr;
     TXmlProgressEvent OnProgress;
     // Called by LoadFromFile with the descriptor of the opened file, before anything is read;
     // it may raise to refuse the file.

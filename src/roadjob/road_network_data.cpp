@@ -43,10 +43,6 @@ void TRoadNetworkData::AddMessage(const std::string& Line) {
     if (FEvents.AddMessage) FEvents.AddMessage(EscapeControlCharacters(Line));
 }
 
-void TRoadNetworkData::CheckStop() const {
-    if (FOptions.Stop && FOptions.Stop->load(std::memory_order_relaxed)) throw EStopped();
-}
-
 void TRoadNetworkData::ReadConnectingNodes() {
     ConnectingNodePoints.clear();
     ConnectingNodeIndex = TConnectingNodeIndex();
@@ -160,18 +156,31 @@ size_t TRoadNetworkData::ExpectedFeatures() const {
     return static_cast<size_t>(std::min<uint64_t>(bytes / 768, 16'000'000));
 }
 
-void TRoadNetworkData::ConnectReader(TNativeXml& Reader, TRoadPass& Pass) const {
-    Reader.EncodingString = "UTF-8";
-    Reader.OnNodeNew = [&Pass](TNativeXml&, TXmlNode& Node) { Pass.NodeNew(Node); };
-    Reader.OnNodeLoaded = [this, &Pass](TNativeXml&, TXmlNode& Node) {
-        CheckStop();
-        Pass.NodeLoaded(Node);
-    };
-}
+namespace {
+
+// A pass as the handler of a reader; a stop asked for is raised at the end of every node.
+class TPassEvents final : public TXmlNodeHandler {
+public:
+    TPassEvents(TNativeXml& Reader, TRoadPass& Pass, const std::atomic<bool>* Stop) : FPass(Pass), FStop(Stop) {
+        Reader.EncodingString = "UTF-8";
+        Reader.NodeHandler = this;
+    }
+    void NodeNew(TXmlNode& Node) override { FPass.NodeNew(Node); }
+    void NodeLoaded(TXmlNode& Node) override {
+        if (FStop && FStop->load(std::memory_order_relaxed)) throw EStopped();
+        FPass.NodeLoaded(Node);
+    }
+
+private:
+    TRoadPass& FPass;
+    const std::atomic<bool>* FStop;
+};
+
+}  // namespace
 
 void TRoadNetworkData::RunPhase(TRoadPass& Pass) {
     TNativeXml reader;
-    ConnectReader(reader, Pass);
+    TPassEvents events(reader, Pass, FOptions.Stop);
     if (FEvents.XmlProgress) reader.OnProgress = FEvents.XmlProgress;
     ReadRoadFiles(Pass, reader);
 }
@@ -250,7 +259,7 @@ void TRoadNetworkData::WarnNoRoadFeatures(const std::string& FileName) {
 void TRoadNetworkData::ReadWith(const std::string& FileName, int32_t FileIndex, TRoadPass& Pass,
                                 const std::function<void(int32_t)>& Progress) {
     TNativeXml reader;
-    ConnectReader(reader, Pass);
+    TPassEvents events(reader, Pass, FOptions.Stop);
     reader.SetLeaveOut(Pass.LeaveOut(FileIndex));
     reader.OnProgress = [&Progress](TNativeXml&, int32_t Position) { Progress(Position); };
     LoadChecked(reader, FileName);

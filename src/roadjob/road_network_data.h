@@ -39,7 +39,6 @@ private:
     void ReadConnectingNodes();
     size_t ExpectedFeatures() const;
     // Reader hands its nodes to Pass and stops at the next node when the caller asks.
-    void ConnectReader(TNativeXml& Reader, TRoadPass& Pass) const;
     // Runs Pass over the road files in order.
     void RunPhase(TRoadPass& Pass);
     void ReadRoadFiles(TRoadPass& Pass, TNativeXml& Reader);
@@ -53,8 +52,6 @@ private:
     // Loads FileName into Reader; an XML or value error gets the file's name, line and column
     // appended (of the inflated text, for .gz).
     void LoadChecked(TNativeXml& Reader, const std::string& FileName);
-    // Raises EStopped when the caller asked the run to stop.
-    void CheckStop() const;
     void AddMessage(const std::string& Line);
     // The network file's writer, named and with its coordinate system.
     std::unique_ptr<TGISWrite> OpenWriter() const;

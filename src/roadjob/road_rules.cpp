@@ -34,13 +34,14 @@ bool IsRoadNumber(std::string_view Text) {
 void TCurrentFeature::FeatureStart(TXmlNode& Node) {
     FSkip = false;
     AssignFidOf(Node, FFid);
-    FSeveral.Prefetch(FFid);
+    FFidHash = lists_detail::FoldedHash(FFid);  // the same for every list
+    FSeveral.PrefetchHash(FFidHash);
     FVersionRead = false;
-    if (FDeparted.Contains(FFid)) FSkip = true;
+    if (FDeparted.IndexOf(FFid, FFidHash) >= 0) FSkip = true;
 }
 
 void TCurrentFeature::VersionRead(TXmlNode& Node) {
-    if (!FSeveral.Contains(FFid)) {
+    if (FSeveral.IndexOf(FFid, FFidHash) < 0) {
         // The only version of the feature in all the files: the current one, as phase 1 kept
         // it. The large version table is not needed (the usual case).
         FVersion = Node.ValueAsInteger();

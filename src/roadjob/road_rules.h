@@ -91,6 +91,7 @@ private:
     const TStringList<int32_t>& FSeveral;
     const TStringList<int32_t>& FDeparted;
     std::string FFid;
+    uint32_t FFidHash = 0;
     bool FSkip = false;
     bool FVersionRead = false;
     int32_t FVersion = 0;

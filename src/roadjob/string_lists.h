@@ -79,6 +79,8 @@ public:
     int32_t IndexOf(std::string_view Text) const {
         return FEntries.empty() ? -1 : Lookup(Text, lists_detail::FoldedHash(Text));
     }
+    // The same for a key whose hash (lists_detail::FoldedHash) is known: every list hashes alike.
+    int32_t IndexOf(std::string_view Text, uint32_t Hash) const { return FEntries.empty() ? -1 : Lookup(Text, Hash); }
     bool Contains(std::string_view Text) const { return IndexOf(Text) >= 0; }
 
     // The value of Key, or nullptr. The pointer stays valid until the next addition.
