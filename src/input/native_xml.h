@@ -1,6 +1,7 @@
 // The streaming XML document reader of the road passes: TNativeXml parses one
 // file front to back and reports every node to its handlers while it parses, OnNodeNew when
-// the start tag has been read and OnNodeLoaded when the node is complete.
+// the start tag has been read and OnNodeLoaded when the node is complete (or NodeNew and
+// NodeLoaded of a TXmlNodeHandler, when one is set).
 //
 // Memory stays flat whatever the file size: after OnNodeLoaded returns, a node below the top
 // level is released (its object is recycled for the next node) whether or not the handler
