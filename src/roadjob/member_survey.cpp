@@ -46,14 +46,7 @@ bool LessThanInAttribute(const TXmlNode& Node) {
 
 static_assert(std::size(kSkipCandidates) == 3, "road_names has a flag for each skip candidate");
 
-uint32_t SkipCandidateBit(std::string_view Name) {
-    switch (Name.size()) {
-        case 10: return Name == kSkipCandidates[1] ? 2u : 0u;
-        case 16: return Name == kSkipCandidates[0] ? 1u : 0u;
-        case 18: return Name == kSkipCandidates[2] ? 4u : 0u;
-        default: return 0;
-    }
-}
+uint32_t SkipCandidateBit(std::string_view Name) { return SkipCandidateBits(KindOf(Name)); }
 
 void TMemberSurvey::TPassView::CloseRun() {
     if (RunBegin >= 0 && RunEnd - RunBegin >= kMinimumRange && Ranges.size() < kMaximumRanges)

@@ -109,10 +109,7 @@ void TPhase1Pass::Finish() {
 
 void TPhase1Pass::NodeNew(TXmlNode& Node) {
     const bool hasFid = Node.HasAttribute("fid");
-    const uint32_t kind = road_names::KindOf(Node.Name());
-    const int depth = Node.TreeDepth();
-    if (static_cast<size_t>(depth) >= FKinds.size()) FKinds.resize(static_cast<size_t>(depth) * 2 + 1, 0);
-    FKinds[static_cast<size_t>(depth)] = kind;
+    const uint32_t kind = FKinds.Start(Node.Name(), Node.TreeDepth());
     FSurvey.NodeNew(Node, hasFid, kind);
     // Only these values are read; a coordinate text (the bulk of a file) only while the
     // survey looks at it.
@@ -137,7 +134,7 @@ void TPhase1Pass::NodeNew(TXmlNode& Node) {
 
 void TPhase1Pass::NodeLoaded(TXmlNode& Node) {
     const int depth = Node.TreeDepth();
-    const uint32_t kind = FKinds[static_cast<size_t>(depth)];
+    const uint32_t kind = FKinds.At(depth);
     FSurvey.NodeLoaded(Node, kind);
     if (kind & road_names::kVersion) {
         const int32_t version = Node.ValueAsInteger();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roadjob/member_survey.h"
+#include "roadjob/road_names.h"
 #include "roadjob/road_pass.h"
 #include "roadjob/string_lists.h"
 #include "roadjob/vehicle_encoding.h"
@@ -84,8 +85,7 @@ private:
     int64_t FRoadFeatures = 0;
     int64_t FRoadLinks = 0;
     TMemberSurvey FSurvey;
-    // Per depth: road_names::KindOf the open node's name, looked up at its start.
-    std::vector<uint32_t> FKinds = std::vector<uint32_t>(16, 0);
+    road_names::TOpenKinds FKinds;
     std::vector<TFileLeaveOut> FLeaveOut;
 };
 

@@ -148,9 +148,7 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
     using namespace road_names;
     Feature.NodeNew(Node);
     const int depth = Node.TreeDepth();
-    const uint32_t kind = KindOf(Node.Name());
-    if (static_cast<size_t>(depth) >= Kinds.size()) Kinds.resize(static_cast<size_t>(depth) * 2 + 1, 0);
-    Kinds[static_cast<size_t>(depth)] = kind;
+    const uint32_t kind = Kinds.Start(Node.Name(), depth);
     // Phase 1 found nothing this pass reads in any of these in the file.
     if (depth == 3 && (SkipContent & SkipCandidateBits(kind)) != 0) Node.SkipContent();
     if (Feature.Skip()) return;
@@ -206,7 +204,7 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
 void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
     using namespace road_names;
     const int depth = Node.TreeDepth();
-    const uint32_t kind = Kinds[static_cast<size_t>(depth)];
+    const uint32_t kind = Kinds.At(depth);
     Feature.NodeLoaded(Node, kind);
     // The reader releases every node after this event, read or not.
     if (Feature.Skip()) return;

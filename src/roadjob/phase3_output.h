@@ -20,6 +20,7 @@
 #include "roadjob/phase2_link_info.h"
 #include "roadjob/phase3_log.h"
 #include "roadjob/road_job_options.h"
+#include "roadjob/road_names.h"
 #include "roadjob/road_pass.h"
 #include "roadjob/road_records.h"
 #include "roadjob/road_rules.h"
@@ -119,8 +120,7 @@ private:
     std::string FDefaultVehicleUse, FDefaultVehicleType;
 
     int32_t LastDepth = 0;
-    // Per depth: road_names::KindOf the open node's name, looked up at its start.
-    std::vector<uint32_t> Kinds = std::vector<uint32_t>(16, 0);
+    road_names::TOpenKinds Kinds;
     uint32_t SkipContent = 0;  // the elements below features passed over in this file
     int32_t IdCounter = 0;
     // The link being read.

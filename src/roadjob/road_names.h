@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace itn::road_names {
 
@@ -41,5 +42,20 @@ inline uint32_t SkipCandidateBits(uint32_t Kind) { return (Kind >> kSkipCandidat
 
 // The flags of Name (exact, letter case included); 0 for any other name.
 uint32_t KindOf(std::string_view Name);
+
+// The kinds of the names of the open nodes, by depth: looked up at a node's start, read again
+// at its end.
+class TOpenKinds {
+public:
+    uint32_t Start(std::string_view Name, int Depth) {
+        const size_t d = static_cast<size_t>(Depth);
+        if (d >= FKinds.size()) FKinds.resize(d * 2 + 1, 0);
+        return FKinds[d] = KindOf(Name);
+    }
+    uint32_t At(int Depth) const { return FKinds[static_cast<size_t>(Depth)]; }
+
+private:
+    std::vector<uint32_t> FKinds = std::vector<uint32_t>(16, 0);
+};
 
 }  // namespace itn::road_names
