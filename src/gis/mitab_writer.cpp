@@ -123,9 +123,11 @@ void TGISWriteMITAB::StartObject(int32_t NumParts, const std::string& Attrib) {
     if (!FFH) Fail("Cannot create a feature in \"" + FileName + ".tab\"");
     SplitAttributes(Attrib);
     for (int32_t i = 1; i <= FNumFields; ++i) {
-        std::string value = ToAnsi(FSL[i - 1], FCodepage);
-        if (FFieldInfo[i].FieldType == gfLogical && IsTrueText(value)) value = "T";
-        lib.set_field(FFH, i - 1, value.c_str());
+        // The writer's encoder, kept for the table: the same bytes as ToAnsi with its code page.
+        FValue.clear();
+        FEncoding->EncodeAppend(FSL[i - 1], FValue);
+        if (FFieldInfo[i].FieldType == gfLogical && IsTrueText(FValue)) FValue = "T";
+        lib.set_field(FFH, i - 1, FValue.c_str());
     }
     if (!IsPenSuppressed(Pen.Width))
         lib.set_pen(FFH, Pen.Width, Pen.pattern, static_cast<int>(RgbValue(Pen.Color)));
@@ -181,15 +183,23 @@ void TGISWriteMITAB::Close() {
     FX.shrink_to_fit();
     FY.clear();
     FY.shrink_to_fit();
+    bool completed = true;
     if (FMH) {
-        Mitab().close(FMH);
+        // The module empties its error text when closing starts; a text afterwards (other
+        // than one already there) means the table could not be completed.
+        const auto& lib = Mitab();
+        const std::string before = lib.getlasterrormsg ? lib.getlasterrormsg() : "";
+        lib.close(FMH);
         FMH = nullptr;
+        const char* after = lib.getlasterrormsg ? lib.getlasterrormsg() : nullptr;
+        completed = !after || !*after || before == after;
     }
     if (FObjectTypes == otNone) {
         std::remove((FileName + ".map").c_str());
         std::remove((FileName + ".id").c_str());
     }
     Fopen = false;
+    if (!completed) Fail("Cannot complete \"" + FileName + ".tab\"");
 }
 
 void TGISWriteMITAB::Drop() {

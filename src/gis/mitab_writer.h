@@ -38,6 +38,7 @@ private:
     mitab_handle FMH = nullptr;
     TDoubleArray FX;
     TDoubleArray FY;
+    std::string FValue;  // one attribute value in the writer's code page
 };
 
 }  // namespace itn
