@@ -9,6 +9,7 @@
 #include <ogr_srs_api.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstring>
 
 #include "tab_bytes.h"
@@ -53,6 +54,15 @@ OGRSpatialReferenceH SpatialReferenceOf(const std::string& CoordSys) {
 
 }  // namespace
 
+bool MapInfoDriverAvailable() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CPLSetErrorHandler(CPLQuietErrorHandler);
+        GDALAllRegister();
+    });
+    return GDALGetDriverByName("MapInfo File") != nullptr;
+}
+
 void ReadCoordinateFields(TTabMapHeader& Header) {
     const uint8_t* b = Header.Bytes.data();
     Header.BlockSize = Get16(b + header::kBlockSize);
@@ -67,9 +77,9 @@ TTabMapHeader MapHeaderFor(const std::string& CoordSys, double North, double Sou
     static std::atomic<unsigned> counter{0};
     const std::string folder = "/vsimem/itn2brinlow-tab-" + std::to_string(counter++);
     const std::string tab = folder + "/header.tab";
+    if (!MapInfoDriverAvailable()) throw ETabError("GDAL's MapInfo driver is not available");
     TQuietGdal quiet;
     GDALDriverH driver = GDALGetDriverByName("MapInfo File");
-    if (!driver) throw ETabError("GDAL's MapInfo driver is not available");
 
     char** options = CSLSetNameValue(nullptr, "BLOCKSIZE", std::to_string(kMapBlockSize).c_str());
     GDALDatasetH ds = GDALCreate(driver, tab.c_str(), 0, 0, 0, GDT_Unknown, options);

@@ -36,6 +36,10 @@ struct TTabMapHeader {
 // MapInfo reads blocks of 512 to 32256 bytes.
 constexpr int kMapBlockSize = 16384;
 
+// Registers GDAL's drivers once (its messages kept off the terminal); true when the MapInfo
+// driver is there.
+bool MapInfoDriverAvailable();
+
 // The header GDAL's driver writes for an empty table with this CoordSys clause and these
 // bounds (all 0: the driver's default bounds for the projection). Throws ETabError.
 TTabMapHeader MapHeaderFor(const std::string& CoordSys, double North, double South, double East, double West);

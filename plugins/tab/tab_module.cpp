@@ -6,11 +6,7 @@
 // Errors: an entry point that fails returns 0 (or -1, or no handle) and leaves the reason in
 // mitab_c_getlasterrormsg. mitab_c_close empties that text when it starts: a text after it
 // returns means the table could not be completed.
-#include <cpl_error.h>
-#include <gdal.h>
-
 #include <cctype>
-#include <mutex>
 #include <string>
 
 #include "gis/mitab_api.h"
@@ -27,16 +23,6 @@ using itn::tab::TTabTable;
 namespace {
 
 thread_local std::string g_last_error;
-
-bool RegisterGdal() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // GDAL's messages stay off the terminal; the module words its own.
-        CPLSetErrorHandler(CPLQuietErrorHandler);
-        GDALAllRegister();
-    });
-    return GDALGetDriverByName("MapInfo File") != nullptr;
-}
 
 // Runs an entry point's work; an error becomes the last error and the result Failed.
 template <typename F, typename R>
@@ -63,7 +49,7 @@ TTabFeature* FeatureOf(mitab_feature Feature) { return static_cast<TTabFeature*>
 
 }  // namespace
 
-ITN_EXPORT int mitab_c_getlibversion(void) { return RegisterGdal() ? ITN_MITAB_EXPECTED_VERSION : 0; }
+ITN_EXPORT int mitab_c_getlibversion(void) { return itn::tab::MapInfoDriverAvailable() ? ITN_MITAB_EXPECTED_VERSION : 0; }
 
 ITN_EXPORT const char* mitab_c_getlasterrormsg(void) { return g_last_error.c_str(); }
 
@@ -74,7 +60,6 @@ ITN_EXPORT mitab_handle mitab_c_create(const char* filename, const char* mif_or_
         [&]() -> mitab_handle {
             const std::string path = filename ? filename : "";
             if (!IsTab(mif_or_tab)) throw ETabError("this module writes TAB tables only");
-            if (!RegisterGdal()) throw ETabError("GDAL's MapInfo driver is not available");
             const itn::tab::TTabMapHeader header =
                 itn::tab::MapHeaderFor(mif_projection ? mif_projection : "", north, south, east, west);
             return new TTabTable(path, header);

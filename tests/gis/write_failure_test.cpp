@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gis/gis_writer.h"
+#include "gis/tab_libraries.h"
 #include "test_support.h"
 
 namespace itn {
@@ -28,6 +29,9 @@ int AbandonAfterWriteError(TGISFormat Format, const std::string& FileName) {
         setrlimit(RLIMIT_FSIZE, &limit);
         int status = 2;
         try {
+#ifdef ITN_TAB_MODULE_PATH
+            if (Format == gfMITAB && LoadMitabFrom(ITN_TAB_MODULE_PATH) != 0) _exit(3);
+#endif
             auto writer = TGISWrite::GetGISObject(Format);
             writer->FileName = FileName;
             writer->StartHeader(2, otPline);
@@ -52,7 +56,11 @@ TEST(WriteFailure, EveryFormatReportsAFullDiskWithoutAborting) {
     const std::pair<TGISFormat, const char*> formats[] = {{gfMIF, "MIF"},         {gfSHP, "SHP"},
                                                           {gfDBF, "DBF"},         {gfCSV, "CSV"},
                                                           {gfGML2, "GML 2"},      {gfKML2, "KML"},
-                                                          {gfGeoJSON, "GeoJSON"}, {gfMIF8, "MIF UTF-8"}};
+                                                          {gfGeoJSON, "GeoJSON"}, {gfMIF8, "MIF UTF-8"},
+#ifdef ITN_TAB_MODULE_PATH
+                                                          {gfMITAB, "TAB"},
+#endif
+    };
     for (const auto& [format, name] : formats) {
         TempDir dir;
         EXPECT_EQ(AbandonAfterWriteError(format, dir / "net"), 0) << name;
