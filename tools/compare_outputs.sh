@@ -2,6 +2,9 @@
 # Runs two builds of itn2brinlow-cli on the same data with several option sets and every output
 # format, and compares every output file byte for byte (cmp). Exit status 0 when all are equal;
 # a run that both builds refuse with the same exit status and message counts as equal.
+# With --readback, files of the extensions named are compared instead by what GDAL reads from
+# the table they belong to: the `ogrinfo -ro -al` dumps of <name>.tab of both builds (for
+# files whose bytes may differ while their content may not, such as a TAB table's .map and .id).
 #
 # Usage: tools/compare_outputs.sh [options] CLI_A CLI_B DATA_DIR OUT_DIR
 #   DATA_DIR holds roads_*.gml / .xml / .gz (read in name order) and optionally urban_paths*.
@@ -14,6 +17,7 @@
 #   --sets "N..."     option sets to run, of 1 2 3 4 5 (default: all)
 #   --roads GLOB      names of the road files in the data folders (default roads_*)
 #   --urban GLOB      names of the urban paths files (default urban_paths*)
+#   --readback "E..." extensions compared through ogrinfo's reading of their .tab, e.g. "map id"
 set -euo pipefail
 
 formats="mif shp tab gml2 kml geojson csv"
@@ -21,6 +25,7 @@ sets="1 2 3 4 5"
 data_b=""
 roads_glob="roads_*"
 urban_glob="urban_paths*"
+readback=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --data-b) data_b=$2; shift 2 ;;
@@ -28,7 +33,8 @@ while [ $# -gt 0 ]; do
     --sets) sets=$2; shift 2 ;;
     --roads) roads_glob=$2; shift 2 ;;
     --urban) urban_glob=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    --readback) readback=$2; shift 2 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     --*) echo "compare_outputs.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -121,11 +127,25 @@ for format in $formats; do
     fi
     while IFS= read -r f; do
       compared=$((compared + 1))
-      if ! cmp -s "$out/a/$name/$f" "$out/b/$name/$f"; then
+      if [[ " $readback " == *" ${f##*.} "* ]]; then
+        # The table's content as GDAL reads it, without the lines naming the file.
+        tab="${f%.*}.tab"
+        for side in a b; do
+          [ -f "$out/$side/$name/$tab.dump" ] ||
+            ogrinfo -ro -al "$out/$side/$name/$tab" 2>&1 | grep -v -e "INFO: Open of" -e "using driver" \
+              >"$out/$side/$name/$tab.dump"
+        done
+        if ! cmp -s "$out/a/$name/$tab.dump" "$out/b/$name/$tab.dump"; then
+          echo "$name: ${f#./} reads back differently (ogrinfo of ${tab#./}: $(cmp "$out/a/$name/$tab.dump" \
+            "$out/b/$name/$tab.dump" 2>&1 | head -1))"
+          failures=$((failures + 1))
+        fi
+      elif ! cmp -s "$out/a/$name/$f" "$out/b/$name/$f"; then
         echo "$name: ${f#./} differs ($(cmp "$out/a/$name/$f" "$out/b/$name/$f" 2>&1 | head -1))"
         failures=$((failures + 1))
       fi
     done <<<"$files_a"
+    rm -f "$out"/a/"$name"/*.tab.dump "$out"/b/"$name"/*.tab.dump
     echo "$name: $(echo "$files_a" | wc -l) files compared"
   done
 done
