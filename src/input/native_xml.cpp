@@ -53,6 +53,19 @@ bool TXmlNode::PlainAttribute(std::string_view AName, std::string_view& Value) c
     return true;
 }
 
+bool TXmlNode::AttributeAsWritten(std::string_view AName, std::string_view& Value) const {
+    const std::string_view text(FAttrText);
+    for (const TAttr& a : FAttrs) {
+        if (text.substr(a.NameOff, a.NameLen) != AName) continue;
+        std::string_view stored = text.substr(a.ValueOff, a.ValueLen);
+        if (stored.size() >= 2 && (stored[0] == '"' || stored[0] == '\'') && stored.back() == stored[0])
+            stored = stored.substr(1, stored.size() - 2);
+        Value = stored;
+        return true;
+    }
+    return false;
+}
+
 std::string TXmlNode::AttributeName(int Index) const {
     if (Index < 0 || Index >= AttributeCount()) return std::string();
     const TAttr& a = FAttrs[static_cast<size_t>(Index)];
@@ -193,19 +206,62 @@ inline const void* FindByte(const char* P, size_t N, char C) {
 
 }  // namespace
 
+// Name characters of the strict mode: ASCII letters, "_", ":" and bytes above 127 may start a
+// name; digits, "-" and "." may follow.
+enum : uint8_t { knStart = 1, knChar = 2 };
+struct TNameClasses {
+    uint8_t Class[256] = {};
+    constexpr TNameClasses() {
+        for (int c = 0; c < 256; ++c) {
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+            const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            Class[c] = static_cast<uint8_t>((start ? knStart : 0) | (name ? knChar : 0));
+        }
+    }
+};
+constexpr TNameClasses kNames;
+inline bool IsNameStart(char C) { return kNames.Class[static_cast<unsigned char>(C)] & knStart; }
+inline bool IsNameChar(char C) { return kNames.Class[static_cast<unsigned char>(C)] & knChar; }
+
+// True when P..E (a start tag from its name up to, not including, its ">") is a name followed
+// by blank-separated attributes name="value" or name='value', with an optional "/" at the end.
+bool IsStrictStartTag(const char* P, const char* E) {
+    if (P == E || !IsNameStart(*P)) return false;
+    while (P < E && IsNameChar(*P)) ++P;
+    for (;;) {
+        if (P == E) return true;
+        if (*P == '/') return P + 1 == E;
+        if (!IsBlank(*P)) return false;  // also a name right after a closing quote
+        while (P < E && IsBlank(*P)) ++P;
+        if (P == E) return true;
+        if (*P == '/') return P + 1 == E;
+        if (!IsNameStart(*P)) return false;
+        while (P < E && IsNameChar(*P)) ++P;
+        while (P < E && IsBlank(*P)) ++P;
+        if (P == E || *P != '=') return false;
+        ++P;
+        while (P < E && IsBlank(*P)) ++P;
+        if (P == E || (*P != '"' && *P != '\'')) return false;
+        const void* close = std::memchr(P + 1, *P, static_cast<size_t>(E - P - 1));
+        if (close == nullptr) return false;
+        P = static_cast<const char*>(close) + 1;
+    }
+}
+
 class TXmlParser {
 public:
     TXmlParser(TNativeXml& ADoc, TXmlInput& AIn, TSourceEncoding AEncoding)
         : Doc(ADoc),
           In(AIn),
           FSingleByte(AEncoding == TSourceEncoding::seSingleByte),
-          FMayDeclare(AEncoding == TSourceEncoding::seSingleByte) {}
+          FMayDeclare(AEncoding == TSourceEncoding::seSingleByte),
+          FStrict(ADoc.Strict) {}
 
     void Run() {
         for (;;) {
             if (FStack.empty()) {
-                // Top level: anything but a "<" is skipped.
-                if (!SkipToLt()) return;
+                // Top level: anything but a "<" is skipped (or refused, when it is not blank).
+                if (!(FStrict ? SkipBlanksToLt() : SkipToLt())) return;
                 if (!AfterLt()) throw EXmlParseError("Missing element name");
                 StartChild(nullptr);
             } else if (FStack.back().IsDtd) {
@@ -281,6 +337,22 @@ private:
         }
     }
 
+    // Moves to the next "<" over blanks only; false at the end of the input. Raises
+    // EXmlParseError when other text comes first.
+    bool SkipBlanksToLt() {
+        for (;;) {
+            char* p = In.Cur;
+            while (p < In.End && IsBlank(*p)) ++p;
+            In.Cur = p;
+            if (p < In.End) {
+                if (*p != '<') throw EXmlParseError("Text outside the root element");
+                return true;
+            }
+            char* keep = In.Cur;
+            if (!In.Refill(keep)) return false;
+        }
+    }
+
     // At a "<": moves past it and the blanks after it, with enough look-ahead to tell the
     // node's kind. False when the input ends first.
     bool AfterLt() {
@@ -289,6 +361,7 @@ private:
         for (;;) {
             char* p = In.Cur;
             while (p < In.End && IsBlank(*p)) ++p;
+            if (FStrict && p != In.Cur) throw EXmlParseError("Blank after \"<\"");
             In.Cur = p;
             if (p < In.End && (In.End - p >= kLookahead || In.AtEof())) return true;
             char* keep = In.Cur;
@@ -503,6 +576,8 @@ private:
             bool empty = false;
             const char* endp = nullptr;
             if (TryStartTag(Node, In.Cur, In.End, empty, endp)) {
+                if (FStrict && !IsStrictStartTag(In.Cur, endp - 1))
+                    throw EXmlParseError("Malformed start tag of element " + Node->FName);
                 In.Cur = const_cast<char*>(endp);
                 return empty;
             }
@@ -582,6 +657,7 @@ private:
             else if (has("?xml")) type = xeDeclaration, skip = 4;
             else type = xeQuestion, skip = 1;
         }
+        if (FStrict) CheckStrictMarkup(type, Parent, s, avail);
         TXmlNode* node = Doc.NewNode(Parent, depth, type);
         FPending = node;
         In.Cur += skip;
@@ -604,7 +680,8 @@ private:
             case xeStylesheet: {
                 node->FName = type == xeDeclaration ? "xml" : "xml-stylesheet";
                 FScratch.clear();
-                ReadUntil("?>", FScratch, false);
+                if (!ReadUntil("?>", FScratch, false) && FStrict)
+                    throw EXmlParseError("Missing \"?>\" at the end of the input");
                 bool empty = false;
                 const char* endp = nullptr;
                 ParseAttributes(node, FScratch.data(), FScratch.data() + FScratch.size(), false, empty, endp);
@@ -665,10 +742,41 @@ private:
                     default: node->FName = "Special", close = ">"; break;
                 }
                 FireNew(node);
-                ReadUntil(close, node->FValue, true);
+                if (!ReadUntil(close, node->FValue, true) && FStrict)
+                    throw EXmlParseError("Missing \"" + std::string(close) + "\" at the end of the input");
                 FinishNode(node);
                 return;
             }
+        }
+    }
+
+    // Strict mode: "<!" only for comments, CDATA and a DOCTYPE at the top level (declarations
+    // only inside its internal subset, elements never), and "<?" followed by a name. S is the text after "<" (Avail bytes).
+    static void CheckStrictMarkup(TXmlElementType Type, const TXmlNode* Parent, const char* S, size_t Avail) {
+        const bool inDtd = Parent && Parent->FElementType == xeDoctype;
+        switch (Type) {
+            case xeElement:
+            case xeAttList:
+            case xeEntity:
+            case xeNotation:
+                if (inDtd) return;
+                [[fallthrough]];
+            case xeExclam:
+                throw EXmlParseError("Unrecognized markup after \"<!\"");
+            case xeQuestion:
+                if (Avail < 2 || !IsNameStart(S[1])) throw EXmlParseError("Missing name after \"<?\"");
+                return;
+            case xeDoctype:
+                if (Parent) throw EXmlParseError("DOCTYPE inside an element");
+                return;
+            case xeCData:
+                if (!Parent) throw EXmlParseError("Text outside the root element");
+                return;
+            case xeNormal:
+                if (inDtd) throw EXmlParseError("Element inside the DOCTYPE");
+                return;
+            default:
+                return;
         }
     }
 
@@ -706,6 +814,10 @@ private:
             AppendText(F.Node->FValue, Text, static_cast<size_t>(End - Text));
             return;
         }
+        if (F.Node->FReportText) [[unlikely]] {
+            AppendText(FRun, Text, static_cast<size_t>(End - Text));  // the whole run, as written
+            return;
+        }
         // After a child: only a run that is not blank can become a text node; when nodes are
         // released, only the first one can matter (it becomes the value).
         if (F.HasCharData && !Doc.KeepUndeletedNodes) return;
@@ -725,8 +837,20 @@ private:
         F.HasCharData = true;
     }
 
+    // Hands a finished text run of an element that asked for its runs to the handler.
+    void ReportRun(TXmlNode* Node, const std::string& Run) {
+        if (Doc.NodeHandler && !Run.empty()) Doc.NodeHandler->NodeText(*Node, Run);
+    }
+
     // A child node starts: the text run before it ends.
     void EndTextRun(TFrame& F) {
+        if (F.Node->FReportText) [[unlikely]] {
+            std::string& run = F.HasSubtags ? FRun : F.Node->FValue;
+            F.HasSubtags = true;
+            ReportRun(F.Node, run);
+            run.clear();
+            return;
+        }
         if (!F.HasSubtags) {
             F.HasSubtags = true;
             std::string& value = F.Node->FValue;
@@ -794,7 +918,13 @@ private:
             const char* gt = TagEnd("Missing \">\" in close tag of element ", name);
             const std::string_view text = TrimBlanks(std::string_view(In.Cur + 1, static_cast<size_t>(gt - In.Cur - 1)));
             bool same;
-            if (FSingleByte) {
+            if (FStrict) {
+                // The name as written right after "</", then blanks only. (TagEnd may have
+                // moved the window: the tag starts at In.Cur.)
+                const char* tag = In.Cur + 1;
+                same = static_cast<size_t>(gt - tag) >= n && std::memcmp(tag, name.data(), n) == 0 &&
+                       TrimBlanks(std::string_view(tag + n, static_cast<size_t>(gt - tag) - n)).empty();
+            } else if (FSingleByte) {
                 std::string converted;
                 AppendText(converted, text);
                 same = SameTextAscii(converted, name);
@@ -804,8 +934,16 @@ private:
             if (!same) throw EXmlParseError("Incorrect close tag in element " + name);
             In.Cur = const_cast<char*>(gt) + 1;
         }
-        // The value of an element with children: its first remaining text run, if any.
-        if (f.HasSubtags) {
+        if (node->FReportText) [[unlikely]] {
+            // The last run (or the only one, which also stays the value).
+            if (f.HasSubtags) {
+                ReportRun(node, FRun);
+                FRun.clear();
+            } else {
+                ReportRun(node, node->FValue);
+            }
+        } else if (f.HasSubtags) {
+            // The value of an element with children: its first remaining text run, if any.
             if (!FRun.empty()) {
                 AddCharData(f, std::move(FRun));
                 FRun.clear();
@@ -856,6 +994,7 @@ private:
             StartChild(dtd);
             return;
         }
+        if (FStrict) throw EXmlParseError("Unexpected text in the DOCTYPE");
         ++In.Cur;  // parameter entity references and stray text are skipped
     }
 
@@ -863,6 +1002,7 @@ private:
     TXmlInput& In;
     bool FSingleByte;
     bool FMayDeclare;
+    bool FStrict;
     std::unique_ptr<TCodepageEncoder> FEncoder;
     std::vector<TFrame> FStack;
     TXmlNode* FPending = nullptr;  // the node being started or finished, not on the stack
@@ -906,6 +1046,7 @@ TXmlNode* TNativeXml::Root() const {
     n->FDeleted = false;
     n->FSkipContent = false;
     n->FIgnoreValue = false;
+    n->FReportText = false;
     (AParent ? AParent->FNodes : FRootNodes).push_back(n);
     return n;
 }
@@ -1011,8 +1152,9 @@ void TNativeXml::Load(xml::TXmlInput& Input) {
     FPosition = 0;
     FErrorPosition = 0;
     FFileSize = Input.Size();
+    Input.SetRefuseNul(Strict);
     if (OnProgress) OnProgress(*this, 0);
-    const xml::TSourceEncoding encoding = Input.Start();
+    const xml::TSourceEncoding encoding = Input.Start(AssumeUtf8);
     FExactPositions = Input.ExactPositions();
     xml::TXmlParser parser(*this, Input, encoding);
     try {

@@ -113,6 +113,15 @@ public:
     // Called in OnNodeNew of an element whose value the handlers do not read: its content is
     // parsed and reported as usual, but its text is not kept (the value stays empty).
     void IgnoreValue() { FIgnoreValue = true; }
+    // Called in NodeNew of an element: each text run of its content (the text between two
+    // pieces of markup, as written: references unresolved, line ends unchanged, blanks kept)
+    // goes to the node handler's NodeText, in document order between the events of its child
+    // nodes; an element without children hands over its one run before NodeLoaded. For readers
+    // that take an element's text whole, mixed content included.
+    void ReportTextRuns() { FReportText = true; }
+    // The first attribute named exactly AName (letter case counts) as written: the text between
+    // its quotes, references unresolved (an unquoted value as it stands). False when absent.
+    bool AttributeAsWritten(std::string_view AName, std::string_view& Value) const;
 
     // Removes the node from its parent and frees it with its subtree; a node without a parent
     // (top level) is left alone. A node deleted inside its own events stays readable until
@@ -151,6 +160,7 @@ private:
         FDeleted = false;
         FSkipContent = false;
         FIgnoreValue = false;
+        FReportText = false;
     }
     void ShrinkStorage();
     static constexpr size_t kKeepBytes = 64 * 1024;  // larger text buffers are not kept for reuse
@@ -170,6 +180,7 @@ private:
     bool FDeleted = false;  // deleted while open; released once the reader is done with it
     bool FSkipContent = false;
     bool FIgnoreValue = false;
+    bool FReportText = false;
 };
 
 using TXmlNodeEvent = std::function<void(TNativeXml& Sender, TXmlNode& Node)>;
@@ -181,6 +192,11 @@ class TXmlNodeHandler {
 public:
     virtual void NodeNew(TXmlNode& Node) = 0;
     virtual void NodeLoaded(TXmlNode& Node) = 0;
+    // A text run of an element that asked for them (TXmlNode::ReportTextRuns).
+    virtual void NodeText(TXmlNode& Node, std::string_view Run) {
+        (void)Node;
+        (void)Run;
+    }
 
 protected:
     ~TXmlNodeHandler() = default;
@@ -205,6 +221,19 @@ public:
     // Keep nodes the handlers did not delete (the whole tree, as in a DOM). Off by default:
     // then memory does not grow with the file.
     bool KeepUndeletedNodes = false;
+    // Read the text as UTF-8 whatever a byte-order mark or the declaration says: a UTF-8 mark
+    // is passed over, every other byte reaches the parser as it is (no UTF-16, no code page).
+    bool AssumeUtf8 = false;
+    // Refuse, with EXmlParseError, what the reader otherwise reads past or reads leniently:
+    // text other than blanks (or CDATA) outside the top-level nodes; blanks after "<"; a
+    // start tag that is not a name followed by blank-separated attributes name="value" (or
+    // 'value'); an end tag that does not name its element exactly (letter case counts); "<!"
+    // that begins no comment, CDATA section or top-level DOCTYPE; anything in a DOCTYPE's
+    // internal subset but declarations, comments and instructions; "<?" not followed by a
+    // name; a comment, CDATA section or instruction that the input ends in; a byte 0 in the
+    // text (UTF-8 and single-byte text). Names are letters, digits, "_", ":", "-", "." and
+    // bytes above 127, not starting with a digit, "-" or ".".
+    bool Strict = false;
 
     // Discards the previous tree, parses the file completely, firing the events on the
     // calling thread, and returns after the last event. Raises EFOpenError when the file

@@ -191,7 +191,7 @@ int64_t TXmlInput::FilePosition(int64_t Kept) const {
     return Kept;
 }
 
-TSourceEncoding TXmlInput::Start() {
+TSourceEncoding TXmlInput::Start(bool AssumeUtf8) {
     FCap = std::max(FPageSize, kMinPage);
     FBuf = std::make_unique_for_overwrite<char[]>(FCap);
     FBase = 0;
@@ -212,24 +212,29 @@ TSourceEncoding TXmlInput::Start() {
 
     size_t skip = 0;
     TSourceEncoding enc = TSourceEncoding::seSingleByte;
-    // Four-byte marks first, so that a UCS-4 mark is not taken for a UTF-16 one.
-    if (is(0x00, 0x00, 0xFE, 0xFF) || is(0xFF, 0xFE, 0x00, 0x00) || is(0x00, 0x00, 0xFF, 0xFE) ||
-        is(0xFE, 0xFF, 0x00, 0x00) || is(0x00, 0x00, 0x00, 0x3C) || is(0x3C, 0x00, 0x00, 0x00) ||
-        is(0x00, 0x00, 0x3C, 0x00) || is(0x00, 0x3C, 0x00, 0x00) || is(0x4C, 0x6F, 0xA7, 0x94))
-        throw EXmlParseError("Unsupported string encoding");
-    if (starts2(0xFE, 0xFF)) {
-        enc = TSourceEncoding::seUtf16BE;
-        skip = 2;
-    } else if (starts2(0xFF, 0xFE)) {
-        enc = TSourceEncoding::seUtf16LE;
-        skip = 2;
-    } else if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    if (AssumeUtf8) {
         enc = TSourceEncoding::seUtf8;
-        skip = 3;
-    } else if (is(0x00, 0x3C, 0x00, 0x3F)) {
-        enc = TSourceEncoding::seUtf16BE;
-    } else if (is(0x3C, 0x00, 0x3F, 0x00)) {
-        enc = TSourceEncoding::seUtf16LE;
+        if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) skip = 3;
+    } else {
+        // Four-byte marks first, so that a UCS-4 mark is not taken for a UTF-16 one.
+        if (is(0x00, 0x00, 0xFE, 0xFF) || is(0xFF, 0xFE, 0x00, 0x00) || is(0x00, 0x00, 0xFF, 0xFE) ||
+            is(0xFE, 0xFF, 0x00, 0x00) || is(0x00, 0x00, 0x00, 0x3C) || is(0x3C, 0x00, 0x00, 0x00) ||
+            is(0x00, 0x00, 0x3C, 0x00) || is(0x00, 0x3C, 0x00, 0x00) || is(0x4C, 0x6F, 0xA7, 0x94))
+            throw EXmlParseError("Unsupported string encoding");
+        if (starts2(0xFE, 0xFF)) {
+            enc = TSourceEncoding::seUtf16BE;
+            skip = 2;
+        } else if (starts2(0xFF, 0xFE)) {
+            enc = TSourceEncoding::seUtf16LE;
+            skip = 2;
+        } else if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            enc = TSourceEncoding::seUtf8;
+            skip = 3;
+        } else if (is(0x00, 0x3C, 0x00, 0x3F)) {
+            enc = TSourceEncoding::seUtf16BE;
+        } else if (is(0x3C, 0x00, 0x3F, 0x00)) {
+            enc = TSourceEncoding::seUtf16LE;
+        }
     }
     FEncoding = enc;
     FPassThrough = !(enc == TSourceEncoding::seUtf16LE || enc == TSourceEncoding::seUtf16BE);
@@ -249,6 +254,8 @@ TSourceEncoding TXmlInput::Start() {
         Cur = FBuf.get() + skip;
         End = FBuf.get() + n;
         if (n == 0) FEof = true;
+        if (FRefuseNul && std::memchr(Cur, 0, static_cast<size_t>(End - Cur)))
+            throw EXmlParseError("Character 0 in the text");
     }
     return enc;
 }
@@ -303,6 +310,7 @@ bool TXmlInput::Refill(char*& Keep) {
         FEof = true;
         return false;
     }
+    if (FRefuseNul && std::memchr(End, 0, k)) throw EXmlParseError("Character 0 in the text");
     End += k;
     return true;
 }

@@ -57,6 +57,9 @@ public:
 
     // Bytes per read call; the window starts at this size and grows only for longer tokens.
     void SetPageSize(size_t Bytes);
+    // Raise EXmlParseError "Character 0 in the text" when the text holds a byte 0 (UTF-8 and
+    // single-byte text).
+    void SetRefuseNul(bool Refuse) { FRefuseNul = Refuse; }
     // Ranges of the text to leave out, before Start; Ranges must outlive the reading. Only for
     // UTF-8 and single-byte text: Start raises std::logic_error for UTF-16 input.
     void SetLeaveOut(const TTextRanges* Ranges) { FLeaveOut = Ranges; }
@@ -70,8 +73,9 @@ public:
     int Handle() const { return FHandle; }
 
     // Reads the first bytes and picks the encoding, skipping a byte-order mark. Raises
-    // EXmlParseError "Unsupported string encoding" for UCS-4 layouts and EBCDIC.
-    TSourceEncoding Start();
+    // EXmlParseError "Unsupported string encoding" for UCS-4 layouts and EBCDIC. With
+    // AssumeUtf8 the text is UTF-8 whatever its first bytes: only a UTF-8 mark is passed over.
+    TSourceEncoding Start(bool AssumeUtf8 = false);
 
     // The window: the parser reads from Cur up to End and moves Cur forward.
     char* Cur = nullptr;
@@ -139,6 +143,7 @@ private:
     int64_t FRawPos = 0;
     std::vector<std::pair<int64_t, int64_t>> FJumps;
     bool FEof = false;
+    bool FRefuseNul = false;
 
     TSourceEncoding FEncoding = TSourceEncoding::seSingleByte;
     bool FPassThrough = true;  // UTF-8 or single-byte: the window holds the file's bytes

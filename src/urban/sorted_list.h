@@ -1,10 +1,15 @@
 // Keyed records of the urban paths converter, in ascending order of their keys compared
-// without regard to ASCII letter case. Adding a key that is present does nothing, so a key
-// keeps the record of its first addition.
+// without regard to ASCII letter case. The key of a record is one of its own text fields (its
+// TOID). Adding a record whose key is present does nothing, so a key keeps the record of its
+// first addition.
+//
+// The records lie in one array with a hash index beside it (no node per record: a national
+// urban layer has about a million of them); the array is sorted when the records are first
+// visited in key order after a change.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,57 +34,134 @@ struct TCaseInsensitiveLess {
     }
 };
 
-template <typename TValue>
-class TSortedList {
-    using TMap = std::map<std::string, TValue, TCaseInsensitiveLess>;
+// Hash and equality of texts without regard to ASCII letter case, for look-ups by string_view.
+struct TCaseInsensitiveHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Key) const {
+        uint64_t h = 14695981039346656037ull;  // FNV-1a over the letter-case-folded bytes
+        for (const char c : Key) h = (h ^ TCaseInsensitiveLess::Fold(c)) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+struct TCaseInsensitiveEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const {
+        if (A.size() != B.size()) return false;
+        for (size_t i = 0; i < A.size(); ++i)
+            if (TCaseInsensitiveLess::Fold(A[i]) != TCaseInsensitiveLess::Fold(B[i])) return false;
+        return true;
+    }
+};
 
+template <typename TValue, std::string TValue::*KeyField>
+class TSortedList {
 public:
-    // Adds the entry unless the key is present; true when it was added.
-    bool Add(std::string Key, TValue Value) {
-        const bool added = FItems.try_emplace(std::move(Key), std::move(Value)).second;
-        if (added) FOrder.clear();
-        return added;
+    // Adds the record unless its key is present; true when it was added.
+    bool Add(TValue Value) {
+        const std::string_view key = Value.*KeyField;
+        const uint64_t hash = Hash(key);
+        size_t slot = SlotOf(key, hash);
+        if (FSlots.size() && FSlots[slot] != 0) return false;
+        if ((FItems.size() + 1) * 2 > FSlots.size()) {
+            Rehash(std::max<size_t>(64, FSlots.size() * 2));
+            slot = SlotOf(key, hash);
+        }
+        FItems.push_back(std::move(Value));
+        FSlots[slot] = static_cast<uint32_t>(FItems.size());
+        FSorted = FItems.size() <= 1 || (FSorted && Less(FItems[FItems.size() - 2], FItems.back()));
+        return true;
     }
 
-    bool Contains(std::string_view Key) const { return FItems.find(Key) != FItems.end(); }
+    // Room for Count records in all.
+    void Reserve(size_t Count) {
+        FItems.reserve(Count);
+        if (Count * 2 > FSlots.size()) {
+            size_t slots = 64;
+            while (slots < Count * 2) slots *= 2;
+            Rehash(slots);
+        }
+    }
+
+    bool Contains(std::string_view Key) const { return Find(Key) != nullptr; }
     TValue* Find(std::string_view Key) {
-        auto it = FItems.find(Key);
-        return it == FItems.end() ? nullptr : &it->second;
+        return const_cast<TValue*>(static_cast<const TSortedList*>(this)->Find(Key));
     }
     const TValue* Find(std::string_view Key) const {
-        auto it = FItems.find(Key);
-        return it == FItems.end() ? nullptr : &it->second;
+        if (FSlots.empty()) return nullptr;
+        const uint32_t at = FSlots[SlotOf(Key, Hash(Key))];
+        return at ? &FItems[at - 1] : nullptr;
     }
 
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
     bool Empty() const { return FItems.empty(); }
 
-    // Entries by position in key order.
-    const std::string& Key(int32_t Index) const { return Order()[Index]->first; }
-    const TValue& Value(int32_t Index) const { return Order()[Index]->second; }
+    // Records by position in key order.
+    const std::string& Key(int32_t Index) const { return Sorted()[static_cast<size_t>(Index)].*KeyField; }
+    const TValue& Value(int32_t Index) const { return Sorted()[static_cast<size_t>(Index)]; }
 
-    // Entries in key order.
-    typename TMap::const_iterator begin() const { return FItems.begin(); }
-    typename TMap::const_iterator end() const { return FItems.end(); }
+    // (key, record) pairs in key order.
+    class const_iterator {
+    public:
+        using value_type = std::pair<const std::string&, const TValue&>;
+        explicit const_iterator(const TValue* At) : FAt(At) {}
+        value_type operator*() const { return {FAt->*KeyField, *FAt}; }
+        const_iterator& operator++() {
+            ++FAt;
+            return *this;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const TValue* FAt;
+    };
+    const_iterator begin() const { return const_iterator(Sorted().data()); }
+    const_iterator end() const { return const_iterator(Sorted().data() + FItems.size()); }
 
     void Clear() {
-        FItems.clear();
-        FOrder.clear();
+        std::vector<TValue>().swap(FItems);
+        std::vector<uint32_t>().swap(FSlots);
+        FSorted = true;
     }
 
 private:
-    // Positions are looked up through an index built after the last change.
-    const std::vector<typename TMap::const_iterator>& Order() const {
-        if (FOrder.size() != FItems.size()) {
-            FOrder.clear();
-            FOrder.reserve(FItems.size());
-            for (auto it = FItems.begin(); it != FItems.end(); ++it) FOrder.push_back(it);
+    static bool Less(const TValue& A, const TValue& B) { return TCaseInsensitiveLess()(A.*KeyField, B.*KeyField); }
+
+    static uint64_t Hash(std::string_view Key) { return TCaseInsensitiveHash()(Key); }
+    static bool SameKey(std::string_view A, std::string_view B) { return TCaseInsensitiveEqual()(A, B); }
+
+    // The slot of Key, or the empty slot where it would go.
+    size_t SlotOf(std::string_view Key, uint64_t Hash) const {
+        if (FSlots.empty()) return 0;
+        const size_t mask = FSlots.size() - 1;
+        for (size_t slot = Hash & mask;; slot = (slot + 1) & mask) {
+            const uint32_t at = FSlots[slot];
+            if (at == 0 || SameKey(FItems[at - 1].*KeyField, Key)) return slot;
         }
-        return FOrder;
     }
 
-    TMap FItems;
-    mutable std::vector<typename TMap::const_iterator> FOrder;
+    void Rehash(size_t Slots) const {
+        FSlots.assign(Slots, 0);
+        const size_t mask = Slots - 1;
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            size_t slot = Hash(FItems[i].*KeyField) & mask;
+            while (FSlots[slot] != 0) slot = (slot + 1) & mask;
+            FSlots[slot] = static_cast<uint32_t>(i + 1);
+        }
+    }
+
+    const std::vector<TValue>& Sorted() const {
+        if (!FSorted) {
+            std::sort(FItems.begin(), FItems.end(), Less);
+            Rehash(FSlots.size());
+            FSorted = true;
+        }
+        return FItems;
+    }
+
+    // Sorting on first ordered access changes neither the records nor the keys.
+    mutable std::vector<TValue> FItems;
+    mutable std::vector<uint32_t> FSlots;  // index + 1 of the record with that key, 0 for none
+    mutable bool FSorted = true;
 };
 
 }  // namespace itn

@@ -1,32 +1,43 @@
-// Reading of the urban paths files: two passes, one kind of feature per Read... step.
+// Reading of the urban paths files: each file streamed once, then merged into the lists in the
+// order of the two passes, one kind of feature per Merge... step.
 #include "urban/urban_path_data.h"
 
 #include <filesystem>
+#include <future>
 
 #include "gis/gis_functions.h"
 #include "io/errors.h"
 #include "io/log_publisher.h"
-#include "urban/xml_query.h"
+#include "urban/urban_file_reader.h"
+#include "urban/urban_parse_errors.h"
 
 namespace itn {
 
 namespace {
 
-// TOID of a feature: its fid from the 5th character on ("osgb" dropped), at most 16 characters.
-std::string FeatureToid(const std::string& Fid) { return Fid.size() > 4 ? Fid.substr(4, 16) : std::string(); }
-
-// TOID of a reference "#osgb...": from the 6th character on, at most MaxLength characters.
-std::string ReferenceToid(const std::string& Href, size_t MaxLength = 16) {
-    return Href.size() > 5 ? Href.substr(5, MaxLength) : std::string();
-}
-
-std::string UpperAscii(std::string_view Text) {
-    std::string upper(Text);
-    for (char& c : upper) c = static_cast<char>(TCaseInsensitiveLess::Fold(c));
-    return upper;
-}
-
 void Trace(const std::string& Text) { LogPublisher().Trace(Text); }
+
+// The file after the one being merged, read on a second thread. A read-ahead that is not taken
+// (the run ends by an error first) is abandoned: its reading stops at the next member.
+class TReadAhead {
+public:
+    template <typename TRead>
+    void Start(TRead Read) {
+        FAbandon.store(false);
+        FFile = std::async(std::launch::async, Read, &FAbandon);
+    }
+    bool Started() const { return FFile.valid(); }
+    TUrbanFileFeatures Take() { return FFile.get(); }  // the reading's error, if it had one
+    ~TReadAhead() {
+        if (!FFile.valid()) return;
+        FAbandon.store(true);
+        FFile.wait();
+    }
+
+private:
+    std::atomic<bool> FAbandon{false};
+    std::future<TUrbanFileFeatures> FFile;
+};
 
 }  // namespace
 
@@ -43,196 +54,161 @@ void TUrbanPathData::DoItemChanged(int32_t Index) {
     CheckStop();  // after the event: a window handles its Stop command there
 }
 
-void TUrbanPathData::CheckCoordinates(const IXmlFile& File, std::string_view Coords, const std::string& Toid) {
+void TUrbanPathData::CheckCoordinates(const std::string& FileName, std::string_view Coords, const std::string& Toid) {
     const std::string_view value = UnusableCoordinate(Coords);
     if (value.empty()) return;
     throw EXML("'" + std::string(value) + "' is not a finite coordinate in feature " + Toid + " (" +
-               std::filesystem::path(File.FileName()).filename().string() + ")");
+               std::filesystem::path(FileName).filename().string() + ")");
 }
 
 void TUrbanPathData::CheckStop() const {
     if (Stop && Stop->load(std::memory_order_relaxed)) throw EStopped();
 }
 
+TUrbanFileFeatures TUrbanPathData::ReadFile(const std::string& FileName, const std::atomic<bool>* Abandon) {
+    return ReadUrbanFile(
+        FileName, [this, &FileName](int Handle) { fIdentities.Check(FileName, Handle); }, Stop, Abandon);
+}
+
 void TUrbanPathData::ProcessData(const std::vector<std::string>& afiles) {
     fIdentities.Clear();
     const auto n = static_cast<int32_t>(afiles.size());
     std::vector<int64_t> features(afiles.size());
+    // What pass 2 reads of each file, kept from its one reading.
+    std::vector<std::vector<TUrbanFileFeatures::TConnectingLink>> connectingLinks(afiles.size());
     DoStatus("Phase 1 / 2");
-    for (int32_t i = 0; i < n; ++i) {
-        DoItemChanged(i);
-        features[i] = ProcessFilePass1(afiles[i]);
+    {
+        TReadAhead ahead;
+        for (int32_t i = 0; i < n; ++i) {
+            DoItemChanged(i);
+            const std::string& name = afiles[i];
+            Trace("Processing file Pass 1 " + name);
+            TUrbanFileFeatures file = ahead.Started() ? ahead.Take() : ReadFile(name, nullptr);
+            if (i + 1 < n) {
+                const std::string& next = afiles[i + 1];
+                ahead.Start([this, &next](const std::atomic<bool>* Abandon) { return ReadFile(next, Abandon); });
+            }
+            features[i] = file.FirstPassCount();
+            MergeFirstPass(file, name);
+            connectingLinks[i] = std::move(file.ConnectingLinks);
+        }
     }
     DoStatus("Phase 2 / 2");
     for (int32_t i = 0; i < n; ++i) {
         DoItemChanged(i);
-        features[i] += ProcessFilePass2(afiles[i]);
+        Trace("Processing file Pass 2 " + afiles[i]);
+        // Nothing is read again, but the file must still be the one pass 1 read.
+        OpenUrbanFile(afiles[i], [this, &afiles, i](int Handle) { fIdentities.Check(afiles[i], Handle); });
+        features[i] += static_cast<int64_t>(connectingLinks[i].size());
+        MergeConnectingLinks(connectingLinks[i]);
+        std::vector<TUrbanFileFeatures::TConnectingLink>().swap(connectingLinks[i]);
         if (features[i] == 0 && OnWarning) OnWarning(*this, "No ITN urban path features found in " + afiles[i]);
     }
 }
 
-std::function<void(int)> TUrbanPathData::IdentityCheck(const std::string& FileName) {
-    return [this, FileName](int Handle) { fIdentities.Check(FileName, Handle); };
-}
-
-int64_t TUrbanPathData::ProcessFilePass1(const std::string& FileName) {
-    Trace("Processing file Pass 1 " + FileName);
-    const auto file = TXmlFile::Create(FileName, IdentityCheck(FileName));
-    ReadDepartedFeatures(*file);
-    int64_t features = ReadPathLinks(*file);
-    features += ReadPathLinkInformation(*file);
-    features += ReadConnectingNodes(*file);
-    features += ReadPathNodes(*file);
-    return features;
-}
-
-int64_t TUrbanPathData::ProcessFilePass2(const std::string& FileName) {
-    Trace("Processing file Pass 2 " + FileName);
-    const auto file = TXmlFile::Create(FileName, IdentityCheck(FileName));
-    return ReadConnectingLinks(*file);
-}
-
 bool TUrbanPathData::IsDeparted(std::string_view Toid) const {
-    return !fDepartedSet.empty() && fDepartedSet.count(UpperAscii(Toid)) > 0;
+    return !fDepartedSet.empty() && fDepartedSet.find(Toid) != fDepartedSet.end();
 }
 
-void TUrbanPathData::ReadDepartedFeatures(const IXmlFile& File) {
-    const auto features = File.RecordSet("osgb:departedMember/osgb:DepartedFeature");
-    for (int32_t i = 0, n = features->Count(); i < n; ++i, features->Next()) {
+void TUrbanPathData::MergeFirstPass(TUrbanFileFeatures& File, const std::string& FileName) {
+    for (std::string& toid : File.Departed) {
         CheckStop();
-        std::string toid = FeatureToid(features->GetXField("@fid"));
-        fDepartedSet.insert(UpperAscii(toid));
+        fDepartedSet.insert(toid);
         fDepartedList.push_back(std::move(toid));
     }
+    MergePathLinks(File, FileName);
+    MergePathLinkInformation(File);
+    MergeConnectingNodes(File, FileName);
+    MergePathNodes(File, FileName);
 }
 
-int32_t TUrbanPathData::ReadPathLinks(const IXmlFile& File) {
-    const auto links = File.RecordSet("osgb:networkMember/osgb:PathLink");
-    const int32_t count = links->Count();
-    for (int32_t i = 0; i < count; ++i, links->Next()) {
+void TUrbanPathData::MergePathLinks(TUrbanFileFeatures& File, const std::string& FileName) {
+    fPathLinkDataList.Reserve(static_cast<size_t>(fPathLinkDataList.Count()) + File.PathLinks.size());
+    for (TUrbanFileFeatures::TPathLink& read : File.PathLinks) {
         CheckStop();
-        const std::string toid = FeatureToid(links->GetXField("@fid"));
+        TPathLinkInformationData& link = read.Link;
+        const std::string& toid = link.PathLinkID;
         if (IsDeparted(toid)) {
             Trace("Departed Path Link " + toid);
             continue;
         }
         if (fPathLinkDataList.Contains(toid)) continue;  // taken from an earlier file
-
-        TPathLinkInformationData link;
-        link.PathLinkID = toid;
-        const auto term = links->Find("osgb:descriptiveTerm", foNull);
-        if (term->IsNull()) {
-            Trace("Path Link DescriptiveTerm missing " + toid);
-        } else {
-            link.DescriptiveTerm = term->GetValue();
-        }
-        const auto coords = links->Find("osgb:polyline/gml:LineString/gml:coordinates", foNull);
-        if (coords->IsNull()) {
+        if (!read.HasTerm) Trace("Path Link DescriptiveTerm missing " + toid);
+        if (!read.HasCoords) {
             Trace("Path Link Coordinates missing " + toid);
         } else {
-            link.Coords = coords->GetValue();
-            CheckCoordinates(File, link.Coords, toid);
-        }
-        const auto nodes = links->RecordSet("osgb:directedNode");
-        for (int32_t j = 0, m = nodes->Count(); j < m; ++j, nodes->Next()) {
-            const std::string orientation = nodes->GetXField("@orientation");
-            if (orientation == "-") {
-                link.StartNodeGradeSeparation = nodes->GetXInt("@gradeSeparation");
-            } else if (orientation == "+") {
-                link.EndNodeGradeSeparation = nodes->GetXInt("@gradeSeparation");
-            }
+            CheckCoordinates(FileName, link.Coords, toid);
         }
         // Kept also without term or coordinates.
-        fPathLinkDataList.Add(toid, std::move(link));
+        fPathLinkDataList.Add(std::move(link));
     }
-    return count;
+    std::vector<TUrbanFileFeatures::TPathLink>().swap(File.PathLinks);
 }
 
-int32_t TUrbanPathData::ReadPathLinkInformation(const IXmlFile& File) {
-    const auto infos = File.RecordSet("osgb:pathInformationMember/osgb:PathLinkInformation");
-    const int32_t count = infos->Count();
-    for (int32_t i = 0; i < count; ++i, infos->Next()) {
+void TUrbanPathData::MergePathLinkInformation(TUrbanFileFeatures& File) {
+    for (TUrbanFileFeatures::TPathLinkInformation& info : File.PathLinkInformation) {
         CheckStop();
-        const std::string toid = FeatureToid(infos->GetXField("@fid"));
-        if (IsDeparted(toid)) {
-            Trace("Departed Path Info Link " + toid);
+        if (IsDeparted(info.Toid)) {
+            Trace("Departed Path Info Link " + info.Toid);
             continue;
         }
-        const auto reference = infos->Find("osgb:referenceToPathLink", foNull);
-        if (reference->IsNull()) {
-            Trace("Path Info Link has missing reference " + toid);
+        if (!info.HasReference) {
+            Trace("Path Info Link has missing reference " + info.Toid);
             continue;
         }
-        TPathLinkInformationData* link =
-            fPathLinkDataList.Find(ReferenceToid(reference->GetXField("@xlink:href")));
+        TPathLinkInformationData* link = fPathLinkDataList.Find(info.Reference);
         if (!link) {
-            Trace("Path Info Link - could not find path link " + toid);
+            Trace("Path Info Link - could not find path link " + info.Toid);
             continue;
         }
-        const auto classification = infos->Find("osgb:environmentQualifier/osgb:classification", foNull);
-        if (!classification->IsNull()) link->Classification = classification->GetValue();
+        if (info.HasClassification) link->Classification = std::move(info.Classification);
     }
-    return count;
 }
 
-int32_t TUrbanPathData::ReadConnectingNodes(const IXmlFile& File) {
-    const auto nodes = File.RecordSet("osgb:networkMember/osgb:ConnectingNode");
-    const int32_t count = nodes->Count();
-    for (int32_t i = 0; i < count; ++i, nodes->Next()) {
+void TUrbanPathData::MergeConnectingNodes(TUrbanFileFeatures& File, const std::string& FileName) {
+    fConnectingNodes.Reserve(static_cast<size_t>(fConnectingNodes.Count()) + File.ConnectingNodes.size());
+    for (TUrbanFileFeatures::TConnectingNode& read : File.ConnectingNodes) {
         CheckStop();
-        const std::string toid = FeatureToid(nodes->GetXField("@fid"));
+        const std::string& toid = read.Node.ConnectingNodeID;
         if (IsDeparted(toid)) {
             Trace("Departed Connecting Node " + toid);
             continue;
         }
-        TConnectingNodeInformation node;
-        node.ConnectingNodeID = toid;
-        const auto reference = nodes->Find("osgb:referenceToITN", foNull);
-        if (reference->IsNull()) {
+        if (!read.HasReference) {
             Trace("Connecting Node Ref to ITN node missing " + toid);
             continue;
         }
-        node.RefToItn = ReferenceToid(reference->GetXField("@xlink:href"));
-        const auto coords = nodes->Find("osgb:point/gml:Point/gml:coordinates", foNull);
-        if (coords->IsNull()) {
+        if (!read.HasCoords) {
             Trace("Connecting Node missing coords node " + toid);
             continue;
         }
-        node.Coords = coords->GetValue();
-        CheckCoordinates(File, node.Coords, toid);
-        fConnectingNodes.Add(toid, std::move(node));
+        CheckCoordinates(FileName, read.Node.Coords, toid);
+        fConnectingNodes.Add(std::move(read.Node));
     }
-    return count;
 }
 
-int32_t TUrbanPathData::ReadPathNodes(const IXmlFile& File) {
-    const auto nodes = File.RecordSet("osgb:networkMember/osgb:PathNode");
-    const int32_t count = nodes->Count();
-    for (int32_t i = 0; i < count; ++i, nodes->Next()) {
+void TUrbanPathData::MergePathNodes(TUrbanFileFeatures& File, const std::string& FileName) {
+    fPathNodeDataList.Reserve(static_cast<size_t>(fPathNodeDataList.Count()) + File.PathNodes.size());
+    for (TUrbanFileFeatures::TPathNode& read : File.PathNodes) {
         CheckStop();
-        const std::string toid = FeatureToid(nodes->GetXField("@fid"));
+        const std::string& toid = read.Node.PathNodeId;
         if (IsDeparted(toid)) {
             Trace("Departed Path node " + toid);
             continue;
         }
-        const auto coords = nodes->Find("osgb:point/gml:Point/gml:coordinates", foNull);
-        if (coords->IsNull()) {
+        if (!read.HasCoords) {
             Trace("Path node - coordinates node missing " + toid);
             continue;
         }
-        TPathNodeInformation node{toid, coords->GetValue()};
-        CheckCoordinates(File, node.Coords, toid);
-        fPathNodeDataList.Add(toid, std::move(node));
+        CheckCoordinates(FileName, read.Node.Coords, toid);
+        fPathNodeDataList.Add(std::move(read.Node));
     }
-    return count;
 }
 
-int32_t TUrbanPathData::ReadConnectingLinks(const IXmlFile& File) {
-    const auto links = File.RecordSet("osgb:networkMember/osgb:ConnectingLink");
-    const int32_t count = links->Count();
-    for (int32_t i = 0; i < count; ++i, links->Next()) {
+void TUrbanPathData::MergeConnectingLinks(const std::vector<TUrbanFileFeatures::TConnectingLink>& Links) {
+    for (const TUrbanFileFeatures::TConnectingLink& read : Links) {
         CheckStop();
-        const std::string toid = FeatureToid(links->GetXField("@fid"));
+        const std::string& toid = read.Toid;
         if (IsDeparted(toid)) {
             Trace("Departed Connecting Link " + toid);
             continue;
@@ -240,33 +216,29 @@ int32_t TUrbanPathData::ReadConnectingLinks(const IXmlFile& File) {
         TConnectingLinkInformationData link;
         link.ConnectingLinkID = toid;
         bool thrownAway = false;
-        const auto ends = links->RecordSet("osgb:directedNode");
-        for (int32_t j = 0, m = ends->Count(); j < m; ++j, ends->Next()) {
-            const std::string node = ReferenceToid(ends->GetXField("@xlink:href"), 20);
+        for (const TUrbanFileFeatures::TConnectingLink::TEnd& end : read.Ends) {
             const std::string* xy = nullptr;
-            if (const TPathNodeInformation* pathNode = fPathNodeDataList.Find(node)) {
+            if (const TPathNodeInformation* pathNode = fPathNodeDataList.Find(end.Node)) {
                 xy = &pathNode->Coords;
-            } else if (const TConnectingNodeInformation* connectingNode = fConnectingNodes.Find(node)) {
+            } else if (const TConnectingNodeInformation* connectingNode = fConnectingNodes.Find(end.Node)) {
                 xy = &connectingNode->Coords;
             }
             if (!xy) {
-                Trace("Connecting Link " + toid + " thrown away - end " + node + " not found ");
+                Trace("Connecting Link " + toid + " thrown away - end " + end.Node + " not found ");
                 thrownAway = true;
                 break;
             }
-            const std::string orientation = ends->GetXField("@orientation");
-            if (orientation == "-") {
-                link.StartNodeGradeSeparation = ends->GetXInt("@gradeSeparation");
+            if (end.Orientation == '-') {
+                link.StartNodeGradeSeparation = end.GradeSeparation;
                 link.StartPoint = *xy;
-            } else if (orientation == "+") {
-                link.EndNodeGradeSeparation = ends->GetXInt("@gradeSeparation");
+            } else if (end.Orientation == '+') {
+                link.EndNodeGradeSeparation = end.GradeSeparation;
                 link.Endpoint = *xy;
             }
         }
         // A link read before under the same TOID stays.
-        if (!thrownAway) fConnectingLinkDataList.Add(toid, std::move(link));
+        if (!thrownAway) fConnectingLinkDataList.Add(std::move(link));
     }
-    return count;
 }
 
 }  // namespace itn

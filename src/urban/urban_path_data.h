@@ -1,10 +1,12 @@
-// The urban paths converter: reads every urban paths file of a run whole, in two passes, keeps
-// path links, connecting links, path nodes and connecting nodes in memory, hands the connecting
-// nodes to the road job and writes its links as the first records of the network file.
+// The urban paths converter: reads every urban paths file of a run, keeps path links,
+// connecting links, path nodes and connecting nodes in memory, hands the connecting nodes to
+// the road job and writes its links as the first records of the network file.
 //
-// Pass 1 reads, file by file: the departed features, the path links, the path link information
-// (classifications), the connecting nodes and the path nodes. Pass 2 reads the connecting links,
-// whose ends are resolved against the nodes of all files. Consequences of this order:
+// Each file is streamed once (urban_file_reader.h), the next one on a second thread while the
+// converter merges the one before into its lists. The merging keeps the order of two passes
+// over the files. Pass 1, file by file: the departed features, the path links, the path link
+// information (classifications), the connecting nodes and the path nodes. Pass 2: the
+// connecting links, whose ends are resolved against the nodes of all files. Consequences:
 // - a path link information feature finds only path links of its own file or earlier files;
 // - a departed feature excludes features read after its file's departed list (its own file
 //   included), not features already collected from earlier files;
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -22,12 +25,12 @@
 
 #include "io/input_identity.h"
 #include "urban/sorted_list.h"
+#include "urban/urban_file_reader.h"
 #include "urban/urban_links.h"
 #include "urban/urban_records.h"
 
 namespace itn {
 
-class IXmlFile;
 class TUrbanPathData;
 
 using TStatusChangedEvent = std::function<void(TUrbanPathData& Sender, const std::string& Status)>;
@@ -50,17 +53,21 @@ public:
     // Set by another thread (or a signal handler) to stop at the next feature with EStopped.
     const std::atomic<bool>* Stop = nullptr;
 
-    // Reads the files (.gz, .gml or .xml) in list order, in two passes. Errors leave by exception.
+    using TPathLinkList = TSortedList<TPathLinkInformationData, &TPathLinkInformationData::PathLinkID>;
+    using TPathNodeList = TSortedList<TPathNodeInformation, &TPathNodeInformation::PathNodeId>;
+    using TConnectingNodeList = TSortedList<TConnectingNodeInformation, &TConnectingNodeInformation::ConnectingNodeID>;
+    using TConnectingLinkList =
+        TSortedList<TConnectingLinkInformationData, &TConnectingLinkInformationData::ConnectingLinkID>;
+
+    // Reads the files (.gz, .gml or .xml) in list order. Errors leave by exception.
     void ProcessData(const std::vector<std::string>& afiles);
 
     // TOIDs of departed features in reading order, duplicates included.
     const std::vector<std::string>& DepartedList() const { return fDepartedList; }
-    const TSortedList<TPathLinkInformationData>& PathLinkDataList() const { return fPathLinkDataList; }
-    const TSortedList<TPathNodeInformation>& PathNodeDataList() const { return fPathNodeDataList; }
-    const TSortedList<TConnectingNodeInformation>& ConnectingNodes() const { return fConnectingNodes; }
-    const TSortedList<TConnectingLinkInformationData>& ConnectingLinkDataList() const {
-        return fConnectingLinkDataList;
-    }
+    const TPathLinkList& PathLinkDataList() const { return fPathLinkDataList; }
+    const TPathNodeList& PathNodeDataList() const { return fPathNodeDataList; }
+    const TConnectingNodeList& ConnectingNodes() const { return fConnectingNodes; }
+    const TConnectingLinkList& ConnectingLinkDataList() const { return fConnectingLinkDataList; }
 
     int32_t ConnectingNodeCount() const override { return fConnectingNodes.Count(); }
     const TConnectingNodeInformation& ConnectingNode(int32_t Index) const override {
@@ -80,30 +87,27 @@ private:
     void CheckStop() const;
     // Raises EXML naming the value, the feature and the file when a coordinate of Coords is
     // not a finite number.
-    static void CheckCoordinates(const IXmlFile& File, std::string_view Coords, const std::string& Toid);
-    // Notes or compares the identity of FileName (the compressed file, for .gz).
-    std::function<void(int)> IdentityCheck(const std::string& FileName);
-    // Each returns the number of path features the file holds.
-    int64_t ProcessFilePass1(const std::string& FileName);
-    int64_t ProcessFilePass2(const std::string& FileName);
+    static void CheckCoordinates(const std::string& FileName, std::string_view Coords, const std::string& Toid);
+    TUrbanFileFeatures ReadFile(const std::string& FileName, const std::atomic<bool>* Abandon);
 
-    // Each Read* of the features of one kind returns how many the file holds.
-    void ReadDepartedFeatures(const IXmlFile& File);
-    int32_t ReadPathLinks(const IXmlFile& File);
-    int32_t ReadPathLinkInformation(const IXmlFile& File);
-    int32_t ReadConnectingNodes(const IXmlFile& File);
-    int32_t ReadPathNodes(const IXmlFile& File);
-    int32_t ReadConnectingLinks(const IXmlFile& File);
+    // Pass 1 of one file: its departed features first, then each kind of feature in turn.
+    void MergeFirstPass(TUrbanFileFeatures& File, const std::string& FileName);
+    void MergePathLinks(TUrbanFileFeatures& File, const std::string& FileName);
+    void MergePathLinkInformation(TUrbanFileFeatures& File);
+    void MergeConnectingNodes(TUrbanFileFeatures& File, const std::string& FileName);
+    void MergePathNodes(TUrbanFileFeatures& File, const std::string& FileName);
+    // Pass 2 of one file.
+    void MergeConnectingLinks(const std::vector<TUrbanFileFeatures::TConnectingLink>& Links);
 
     bool IsDeparted(std::string_view Toid) const;
 
     std::vector<std::string> fDepartedList;
-    std::unordered_set<std::string> fDepartedSet;  // the same TOIDs, upper-cased, for look-ups
-    TSortedList<TPathLinkInformationData> fPathLinkDataList;
-    TSortedList<TPathNodeInformation> fPathNodeDataList;
-    TSortedList<TConnectingNodeInformation> fConnectingNodes;
-    TSortedList<TConnectingLinkInformationData> fConnectingLinkDataList;
-    TInputIdentities fIdentities;  // of the files, from pass 1
+    std::unordered_set<std::string, TCaseInsensitiveHash, TCaseInsensitiveEqual> fDepartedSet;  // the same TOIDs
+    TPathLinkList fPathLinkDataList;
+    TPathNodeList fPathNodeDataList;
+    TConnectingNodeList fConnectingNodes;
+    TConnectingLinkList fConnectingLinkDataList;
+    TInputIdentities fIdentities;  // of the files as pass 1 read them
 };
 
 }  // namespace itn

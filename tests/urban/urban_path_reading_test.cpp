@@ -11,7 +11,7 @@
 #include "test_support.h"
 #include "input/gz_input.h"
 #include "urban/urban_path_data.h"
-#include "urban/xml_query.h"
+#include "urban/urban_parse_errors.h"
 #include "urban_test_util.h"
 
 namespace itn {
