@@ -56,20 +56,27 @@ struct TCaseInsensitiveEqual {
 template <typename TValue, std::string TValue::*KeyField>
 class TSortedList {
 public:
-    // Adds the record unless its key is present; true when it was added.
-    bool Add(TValue Value) {
+    // The hash a key is looked up by; callers that have it already pass it in.
+    static uint64_t HashOf(std::string_view Key) { return TCaseInsensitiveHash()(Key); }
+
+    // Adds the record unless its key is present: the record added, or nullptr (Value is then
+    // left as it was). Hash is HashOf(the record's key).
+    const TValue* Add(TValue&& Value, uint64_t Hash) {
         const std::string_view key = Value.*KeyField;
-        const uint64_t hash = Hash(key);
-        size_t slot = SlotOf(key, hash);
-        if (FSlots.size() && FSlots[slot] != 0) return false;
+        size_t slot = SlotOf(key, Hash);
+        if (FSlots.size() && FSlots[slot].At != 0) return nullptr;
         if ((FItems.size() + 1) * 2 > FSlots.size()) {
             Rehash(std::max<size_t>(64, FSlots.size() * 2));
-            slot = SlotOf(key, hash);
+            slot = SlotOf(key, Hash);
         }
         FItems.push_back(std::move(Value));
-        FSlots[slot] = static_cast<uint32_t>(FItems.size());
+        FSlots[slot] = TSlot{static_cast<uint32_t>(FItems.size()), Fragment(Hash)};
         FSorted = FItems.size() <= 1 || (FSorted && Less(FItems[FItems.size() - 2], FItems.back()));
-        return true;
+        return &FItems.back();
+    }
+    const TValue* Add(TValue&& Value) {
+        const uint64_t hash = HashOf(Value.*KeyField);
+        return Add(std::move(Value), hash);
     }
 
     // Room for Count records in all.
@@ -83,14 +90,16 @@ public:
     }
 
     bool Contains(std::string_view Key) const { return Find(Key) != nullptr; }
-    TValue* Find(std::string_view Key) {
-        return const_cast<TValue*>(static_cast<const TSortedList*>(this)->Find(Key));
+    TValue* Find(std::string_view Key, uint64_t Hash) {
+        return const_cast<TValue*>(static_cast<const TSortedList*>(this)->Find(Key, Hash));
     }
-    const TValue* Find(std::string_view Key) const {
+    const TValue* Find(std::string_view Key, uint64_t Hash) const {
         if (FSlots.empty()) return nullptr;
-        const uint32_t at = FSlots[SlotOf(Key, Hash(Key))];
+        const uint32_t at = FSlots[SlotOf(Key, Hash)].At;
         return at ? &FItems[at - 1] : nullptr;
     }
+    TValue* Find(std::string_view Key) { return Find(Key, HashOf(Key)); }
+    const TValue* Find(std::string_view Key) const { return Find(Key, HashOf(Key)); }
 
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
     bool Empty() const { return FItems.empty(); }
@@ -119,33 +128,41 @@ public:
 
     void Clear() {
         std::vector<TValue>().swap(FItems);
-        std::vector<uint32_t>().swap(FSlots);
+        std::vector<TSlot>().swap(FSlots);
         FSorted = true;
     }
 
 private:
-    static bool Less(const TValue& A, const TValue& B) { return TCaseInsensitiveLess()(A.*KeyField, B.*KeyField); }
+    // A slot of the index: the record's position + 1 (0: empty) and the high half of its key's
+    // hash, so that most keys that differ are told apart without reading the record.
+    struct TSlot {
+        uint32_t At = 0;
+        uint32_t Hash = 0;
+    };
+    static uint32_t Fragment(uint64_t Hash) { return static_cast<uint32_t>(Hash >> 32); }
 
-    static uint64_t Hash(std::string_view Key) { return TCaseInsensitiveHash()(Key); }
-    static bool SameKey(std::string_view A, std::string_view B) { return TCaseInsensitiveEqual()(A, B); }
+    static bool Less(const TValue& A, const TValue& B) { return TCaseInsensitiveLess()(A.*KeyField, B.*KeyField); }
 
     // The slot of Key, or the empty slot where it would go.
     size_t SlotOf(std::string_view Key, uint64_t Hash) const {
         if (FSlots.empty()) return 0;
         const size_t mask = FSlots.size() - 1;
+        const uint32_t fragment = Fragment(Hash);
         for (size_t slot = Hash & mask;; slot = (slot + 1) & mask) {
-            const uint32_t at = FSlots[slot];
-            if (at == 0 || SameKey(FItems[at - 1].*KeyField, Key)) return slot;
+            const TSlot& s = FSlots[slot];
+            if (s.At == 0 || (s.Hash == fragment && TCaseInsensitiveEqual()(FItems[s.At - 1].*KeyField, Key)))
+                return slot;
         }
     }
 
     void Rehash(size_t Slots) const {
-        FSlots.assign(Slots, 0);
+        FSlots.assign(Slots, TSlot{});
         const size_t mask = Slots - 1;
         for (size_t i = 0; i < FItems.size(); ++i) {
-            size_t slot = Hash(FItems[i].*KeyField) & mask;
-            while (FSlots[slot] != 0) slot = (slot + 1) & mask;
-            FSlots[slot] = static_cast<uint32_t>(i + 1);
+            const uint64_t hash = HashOf(FItems[i].*KeyField);
+            size_t slot = hash & mask;
+            while (FSlots[slot].At != 0) slot = (slot + 1) & mask;
+            FSlots[slot] = TSlot{static_cast<uint32_t>(i + 1), Fragment(hash)};
         }
     }
 
@@ -160,7 +177,7 @@ private:
 
     // Sorting on first ordered access changes neither the records nor the keys.
     mutable std::vector<TValue> FItems;
-    mutable std::vector<uint32_t> FSlots;  // index + 1 of the record with that key, 0 for none
+    mutable std::vector<TSlot> FSlots;
     mutable bool FSorted = true;
 };
 

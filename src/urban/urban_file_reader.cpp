@@ -9,6 +9,7 @@
 #include <future>
 #include <utility>
 
+#include "gis/gis_functions.h"
 #include "input/gz_input.h"
 #include "input/native_xml.h"
 #include "io/errors.h"
@@ -18,26 +19,13 @@
 
 namespace itn {
 
-namespace {
-
-template <typename T>
-void AppendAll(std::vector<T>& To, std::vector<T>&& From) {
-    if (To.empty()) {
-        To = std::move(From);
-        return;
-    }
-    To.insert(To.end(), std::make_move_iterator(From.begin()), std::make_move_iterator(From.end()));
-}
-
-}  // namespace
-
 void TUrbanFileFeatures::Append(TUrbanFileFeatures&& Later) {
-    AppendAll(Departed, std::move(Later.Departed));
-    AppendAll(PathLinks, std::move(Later.PathLinks));
-    AppendAll(PathLinkInformation, std::move(Later.PathLinkInformation));
-    AppendAll(ConnectingNodes, std::move(Later.ConnectingNodes));
-    AppendAll(PathNodes, std::move(Later.PathNodes));
-    AppendAll(ConnectingLinks, std::move(Later.ConnectingLinks));
+    Departed.Append(std::move(Later.Departed));
+    PathLinks.Append(std::move(Later.PathLinks));
+    PathLinkInformation.Append(std::move(Later.PathLinkInformation));
+    ConnectingNodes.Append(std::move(Later.ConnectingNodes));
+    PathNodes.Append(std::move(Later.PathNodes));
+    ConnectingLinks.Append(std::move(Later.ConnectingLinks));
 }
 
 namespace {
@@ -49,6 +37,8 @@ std::string FeatureToid(const std::string& Fid) { return Fid.size() > 4 ? Fid.su
 std::string ReferenceToid(const std::string& Href, size_t MaxLength = 16) {
     return Href.size() > 5 ? Href.substr(5, MaxLength) : std::string();
 }
+
+uint64_t HashOf(std::string_view Toid) { return TCaseInsensitiveHash()(Toid); }
 
 // What an element is to the converter, from its name and its parent's kind.
 enum class TKind : uint8_t {
@@ -264,12 +254,31 @@ public:
         }
         if (Node.ElementType() != xeNormal) return;
         if (depth == 2) {
+            // The coordinates are checked here, on the reading threads; the converter raises the
+            // error when it comes to the feature.
             switch (FKinds[2]) {
-                case TKind::PathLink: FFeatures.PathLinks.push_back(std::move(FPathLink)); break;
-                case TKind::PathNode: FFeatures.PathNodes.push_back(std::move(FPathNode)); break;
-                case TKind::ConnectingNode: FFeatures.ConnectingNodes.push_back(std::move(FConnectingNode)); break;
-                case TKind::ConnectingLink: FFeatures.ConnectingLinks.push_back(std::move(FConnectingLink)); break;
+                case TKind::PathLink:
+                    FPathLink.Hash = HashOf(FPathLink.Link.PathLinkID);
+                    FPathLink.BadCoordinate = UnusableCoordinate(FPathLink.Link.Coords);
+                    FFeatures.PathLinks.push_back(std::move(FPathLink));
+                    break;
+                case TKind::PathNode:
+                    FPathNode.Hash = HashOf(FPathNode.Node.PathNodeId);
+                    FPathNode.BadCoordinate = UnusableCoordinate(FPathNode.Node.Coords);
+                    FFeatures.PathNodes.push_back(std::move(FPathNode));
+                    break;
+                case TKind::ConnectingNode:
+                    FConnectingNode.Hash = HashOf(FConnectingNode.Node.ConnectingNodeID);
+                    FConnectingNode.BadCoordinate = UnusableCoordinate(FConnectingNode.Node.Coords);
+                    FFeatures.ConnectingNodes.push_back(std::move(FConnectingNode));
+                    break;
+                case TKind::ConnectingLink:
+                    FConnectingLink.Hash = HashOf(FConnectingLink.Toid);
+                    FFeatures.ConnectingLinks.push_back(std::move(FConnectingLink));
+                    break;
                 case TKind::PathLinkInformation:
+                    FInformation.Hash = HashOf(FInformation.Toid);
+                    FInformation.ReferenceHash = HashOf(FInformation.Reference);
                     FFeatures.PathLinkInformation.push_back(std::move(FInformation));
                     break;
                 default: break;
@@ -320,7 +329,9 @@ private:
             if (o == '-') FPathLink.Link.StartNodeGradeSeparation = grade;
             if (o == '+') FPathLink.Link.EndNodeGradeSeparation = grade;
         } else {
-            FConnectingLink.Ends.push_back({ReferenceToid(Attribute(Node, "xlink:href"), 20), o, grade});
+            std::string node = ReferenceToid(Attribute(Node, "xlink:href"), 20);
+            const uint64_t hash = HashOf(node);
+            FConnectingLink.Ends.push_back({std::move(node), hash, o, grade});
         }
     }
 

@@ -16,48 +16,105 @@
 #include <string>
 #include <vector>
 
+#include "urban/sorted_list.h"
 #include "urban/urban_records.h"
 
 namespace itn {
 
+// Records in document order, kept in chunks: growing moves no record, and the records of a
+// later part of a file are taken over whole.
+template <typename T>
+class TFeatureList {
+public:
+    void push_back(T&& Value) {
+        if (FChunks.empty() || FChunks.back().size() == kChunk) {
+            FChunks.emplace_back();
+            FChunks.back().reserve(kChunk);
+        }
+        FChunks.back().push_back(std::move(Value));
+        ++FSize;
+    }
+    // Appends Later's records after these.
+    void Append(TFeatureList&& Later) {
+        for (std::vector<T>& chunk : Later.FChunks) FChunks.push_back(std::move(chunk));
+        FSize += Later.FSize;
+        Later = {};
+    }
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    const T& operator[](size_t Index) const {
+        for (const std::vector<T>& chunk : FChunks) {
+            if (Index < chunk.size()) return chunk[Index];
+            Index -= chunk.size();
+        }
+        return FChunks.back().back();  // out of range: not used so
+    }
+    template <typename TVisit>
+    void ForEach(TVisit Visit) {
+        for (std::vector<T>& chunk : FChunks)
+            for (T& item : chunk) Visit(item);
+    }
+    template <typename TVisit>
+    void ForEach(TVisit Visit) const {
+        for (const std::vector<T>& chunk : FChunks)
+            for (const T& item : chunk) Visit(item);
+    }
+
+private:
+    static constexpr size_t kChunk = 4096;
+    std::vector<std::vector<T>> FChunks;
+    size_t FSize = 0;
+};
+
+// Each TOID comes with its hash (TCaseInsensitiveHash), worked out on the reading threads.
 struct TUrbanFileFeatures {
     struct TPathLink {
         TPathLinkInformationData Link;  // Classification stays empty here
+        uint64_t Hash = 0;
         bool HasTerm = false;           // an osgb:descriptiveTerm element
         bool HasCoords = false;         // an osgb:polyline/gml:LineString/gml:coordinates element
+        std::string BadCoordinate;      // the first value of Coords that is no finite number
     };
     struct TPathLinkInformation {
         std::string Toid;
+        uint64_t Hash = 0;
         bool HasReference = false;  // an osgb:referenceToPathLink element
         std::string Reference;      // TOID of its xlink:href
+        uint64_t ReferenceHash = 0;
         bool HasClassification = false;
         std::string Classification;  // osgb:environmentQualifier/osgb:classification
     };
     struct TConnectingNode {
         TConnectingNodeInformation Node;
+        uint64_t Hash = 0;
         bool HasReference = false;  // an osgb:referenceToITN element
         bool HasCoords = false;     // an osgb:point/gml:Point/gml:coordinates element
+        std::string BadCoordinate;
     };
     struct TPathNode {
         TPathNodeInformation Node;
+        uint64_t Hash = 0;
         bool HasCoords = false;
+        std::string BadCoordinate;
     };
     struct TConnectingLink {
         struct TEnd {
-            std::string Node;     // up to 20 characters of the reference
-            char Orientation;     // '-', '+', or 0 for any other
+            std::string Node;  // up to 20 characters of the reference
+            uint64_t NodeHash;
+            char Orientation;  // '-', '+', or 0 for any other
             int32_t GradeSeparation;
         };
         std::string Toid;
+        uint64_t Hash = 0;
         std::vector<TEnd> Ends;  // the osgb:directedNode elements in document order
     };
 
-    std::vector<std::string> Departed;  // TOIDs
-    std::vector<TPathLink> PathLinks;
-    std::vector<TPathLinkInformation> PathLinkInformation;
-    std::vector<TConnectingNode> ConnectingNodes;
-    std::vector<TPathNode> PathNodes;
-    std::vector<TConnectingLink> ConnectingLinks;
+    TFeatureList<std::string> Departed;  // TOIDs
+    TFeatureList<TPathLink> PathLinks;
+    TFeatureList<TPathLinkInformation> PathLinkInformation;
+    TFeatureList<TConnectingNode> ConnectingNodes;
+    TFeatureList<TPathNode> PathNodes;
+    TFeatureList<TConnectingLink> ConnectingLinks;
 
     // Appends the features of the text that follows (each kind after its own).
     void Append(TUrbanFileFeatures&& Later);

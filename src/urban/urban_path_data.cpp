@@ -54,10 +54,10 @@ void TUrbanPathData::DoItemChanged(int32_t Index) {
     CheckStop();  // after the event: a window handles its Stop command there
 }
 
-void TUrbanPathData::CheckCoordinates(const std::string& FileName, std::string_view Coords, const std::string& Toid) {
-    const std::string_view value = UnusableCoordinate(Coords);
-    if (value.empty()) return;
-    throw EXML("'" + std::string(value) + "' is not a finite coordinate in feature " + Toid + " (" +
+void TUrbanPathData::CheckCoordinates(const std::string& FileName, const std::string& BadCoordinate,
+                                      const std::string& Toid) {
+    if (BadCoordinate.empty()) return;
+    throw EXML("'" + BadCoordinate + "' is not a finite coordinate in feature " + Toid + " (" +
                std::filesystem::path(FileName).filename().string() + ")");
 }
 
@@ -75,7 +75,7 @@ void TUrbanPathData::ProcessData(const std::vector<std::string>& afiles) {
     const auto n = static_cast<int32_t>(afiles.size());
     std::vector<int64_t> features(afiles.size());
     // What pass 2 reads of each file, kept from its one reading.
-    std::vector<std::vector<TUrbanFileFeatures::TConnectingLink>> connectingLinks(afiles.size());
+    std::vector<TFeatureList<TUrbanFileFeatures::TConnectingLink>> connectingLinks(afiles.size());
     DoStatus("Phase 1 / 2");
     {
         TReadAhead ahead;
@@ -101,21 +101,22 @@ void TUrbanPathData::ProcessData(const std::vector<std::string>& afiles) {
         OpenUrbanFile(afiles[i], [this, &afiles, i](int Handle) { fIdentities.Check(afiles[i], Handle); });
         features[i] += static_cast<int64_t>(connectingLinks[i].size());
         MergeConnectingLinks(connectingLinks[i]);
-        std::vector<TUrbanFileFeatures::TConnectingLink>().swap(connectingLinks[i]);
+        connectingLinks[i] = {};
         if (features[i] == 0 && OnWarning) OnWarning(*this, "No ITN urban path features found in " + afiles[i]);
     }
 }
 
-bool TUrbanPathData::IsDeparted(std::string_view Toid) const {
-    return !fDepartedSet.empty() && fDepartedSet.find(Toid) != fDepartedSet.end();
+bool TUrbanPathData::IsDeparted(std::string_view Toid, uint64_t Hash) const {
+    return !fDepartedHashes.empty() && fDepartedHashes.count(Hash) && fDepartedSet.count(Toid);
 }
 
 void TUrbanPathData::MergeFirstPass(TUrbanFileFeatures& File, const std::string& FileName) {
-    for (std::string& toid : File.Departed) {
+    File.Departed.ForEach([this](std::string& Toid) {
         CheckStop();
-        fDepartedSet.insert(toid);
-        fDepartedList.push_back(std::move(toid));
-    }
+        fDepartedHashes.insert(TCaseInsensitiveHash()(Toid));
+        fDepartedSet.insert(Toid);
+        fDepartedList.push_back(std::move(Toid));
+    });
     MergePathLinks(File, FileName);
     MergePathLinkInformation(File);
     MergeConnectingNodes(File, FileName);
@@ -124,103 +125,100 @@ void TUrbanPathData::MergeFirstPass(TUrbanFileFeatures& File, const std::string&
 
 void TUrbanPathData::MergePathLinks(TUrbanFileFeatures& File, const std::string& FileName) {
     fPathLinkDataList.Reserve(static_cast<size_t>(fPathLinkDataList.Count()) + File.PathLinks.size());
-    for (TUrbanFileFeatures::TPathLink& read : File.PathLinks) {
+    File.PathLinks.ForEach([&](TUrbanFileFeatures::TPathLink& Read) {
         CheckStop();
-        TPathLinkInformationData& link = read.Link;
-        const std::string& toid = link.PathLinkID;
-        if (IsDeparted(toid)) {
+        const std::string& toid = Read.Link.PathLinkID;
+        if (IsDeparted(toid, Read.Hash)) {
             Trace("Departed Path Link " + toid);
-            continue;
+            return;
         }
-        if (fPathLinkDataList.Contains(toid)) continue;  // taken from an earlier file
-        if (!read.HasTerm) Trace("Path Link DescriptiveTerm missing " + toid);
-        if (!read.HasCoords) {
-            Trace("Path Link Coordinates missing " + toid);
-        } else {
-            CheckCoordinates(FileName, link.Coords, toid);
-        }
-        // Kept also without term or coordinates.
-        fPathLinkDataList.Add(std::move(link));
-    }
-    std::vector<TUrbanFileFeatures::TPathLink>().swap(File.PathLinks);
+        // Kept also without term or coordinates; a link read before under this TOID stays.
+        const TPathLinkInformationData* link = fPathLinkDataList.Add(std::move(Read.Link), Read.Hash);
+        if (!link) return;
+        if (!Read.HasTerm) Trace("Path Link DescriptiveTerm missing " + link->PathLinkID);
+        if (!Read.HasCoords) Trace("Path Link Coordinates missing " + link->PathLinkID);
+        CheckCoordinates(FileName, Read.BadCoordinate, link->PathLinkID);
+    });
+    File.PathLinks = {};
 }
 
 void TUrbanPathData::MergePathLinkInformation(TUrbanFileFeatures& File) {
-    for (TUrbanFileFeatures::TPathLinkInformation& info : File.PathLinkInformation) {
+    File.PathLinkInformation.ForEach([this](TUrbanFileFeatures::TPathLinkInformation& Info) {
         CheckStop();
-        if (IsDeparted(info.Toid)) {
-            Trace("Departed Path Info Link " + info.Toid);
-            continue;
+        if (IsDeparted(Info.Toid, Info.Hash)) {
+            Trace("Departed Path Info Link " + Info.Toid);
+            return;
         }
-        if (!info.HasReference) {
-            Trace("Path Info Link has missing reference " + info.Toid);
-            continue;
+        if (!Info.HasReference) {
+            Trace("Path Info Link has missing reference " + Info.Toid);
+            return;
         }
-        TPathLinkInformationData* link = fPathLinkDataList.Find(info.Reference);
+        TPathLinkInformationData* link = fPathLinkDataList.Find(Info.Reference, Info.ReferenceHash);
         if (!link) {
-            Trace("Path Info Link - could not find path link " + info.Toid);
-            continue;
+            Trace("Path Info Link - could not find path link " + Info.Toid);
+            return;
         }
-        if (info.HasClassification) link->Classification = std::move(info.Classification);
-    }
+        if (Info.HasClassification) link->Classification = std::move(Info.Classification);
+    });
 }
 
 void TUrbanPathData::MergeConnectingNodes(TUrbanFileFeatures& File, const std::string& FileName) {
     fConnectingNodes.Reserve(static_cast<size_t>(fConnectingNodes.Count()) + File.ConnectingNodes.size());
-    for (TUrbanFileFeatures::TConnectingNode& read : File.ConnectingNodes) {
+    File.ConnectingNodes.ForEach([&](TUrbanFileFeatures::TConnectingNode& Read) {
         CheckStop();
-        const std::string& toid = read.Node.ConnectingNodeID;
-        if (IsDeparted(toid)) {
+        const std::string& toid = Read.Node.ConnectingNodeID;
+        if (IsDeparted(toid, Read.Hash)) {
             Trace("Departed Connecting Node " + toid);
-            continue;
+            return;
         }
-        if (!read.HasReference) {
+        if (!Read.HasReference) {
             Trace("Connecting Node Ref to ITN node missing " + toid);
-            continue;
+            return;
         }
-        if (!read.HasCoords) {
+        if (!Read.HasCoords) {
             Trace("Connecting Node missing coords node " + toid);
-            continue;
+            return;
         }
-        CheckCoordinates(FileName, read.Node.Coords, toid);
-        fConnectingNodes.Add(std::move(read.Node));
-    }
+        CheckCoordinates(FileName, Read.BadCoordinate, toid);
+        fConnectingNodes.Add(std::move(Read.Node), Read.Hash);
+    });
 }
 
 void TUrbanPathData::MergePathNodes(TUrbanFileFeatures& File, const std::string& FileName) {
     fPathNodeDataList.Reserve(static_cast<size_t>(fPathNodeDataList.Count()) + File.PathNodes.size());
-    for (TUrbanFileFeatures::TPathNode& read : File.PathNodes) {
+    File.PathNodes.ForEach([&](TUrbanFileFeatures::TPathNode& Read) {
         CheckStop();
-        const std::string& toid = read.Node.PathNodeId;
-        if (IsDeparted(toid)) {
+        const std::string& toid = Read.Node.PathNodeId;
+        if (IsDeparted(toid, Read.Hash)) {
             Trace("Departed Path node " + toid);
-            continue;
+            return;
         }
-        if (!read.HasCoords) {
+        if (!Read.HasCoords) {
             Trace("Path node - coordinates node missing " + toid);
-            continue;
+            return;
         }
-        CheckCoordinates(FileName, read.Node.Coords, toid);
-        fPathNodeDataList.Add(std::move(read.Node));
-    }
+        CheckCoordinates(FileName, Read.BadCoordinate, toid);
+        fPathNodeDataList.Add(std::move(Read.Node), Read.Hash);
+    });
 }
 
-void TUrbanPathData::MergeConnectingLinks(const std::vector<TUrbanFileFeatures::TConnectingLink>& Links) {
-    for (const TUrbanFileFeatures::TConnectingLink& read : Links) {
+void TUrbanPathData::MergeConnectingLinks(TFeatureList<TUrbanFileFeatures::TConnectingLink>& Links) {
+    Links.ForEach([this](TUrbanFileFeatures::TConnectingLink& Read) {
         CheckStop();
-        const std::string& toid = read.Toid;
-        if (IsDeparted(toid)) {
+        const std::string& toid = Read.Toid;
+        if (IsDeparted(toid, Read.Hash)) {
             Trace("Departed Connecting Link " + toid);
-            continue;
+            return;
         }
         TConnectingLinkInformationData link;
         link.ConnectingLinkID = toid;
         bool thrownAway = false;
-        for (const TUrbanFileFeatures::TConnectingLink::TEnd& end : read.Ends) {
+        for (const TUrbanFileFeatures::TConnectingLink::TEnd& end : Read.Ends) {
             const std::string* xy = nullptr;
-            if (const TPathNodeInformation* pathNode = fPathNodeDataList.Find(end.Node)) {
+            if (const TPathNodeInformation* pathNode = fPathNodeDataList.Find(end.Node, end.NodeHash)) {
                 xy = &pathNode->Coords;
-            } else if (const TConnectingNodeInformation* connectingNode = fConnectingNodes.Find(end.Node)) {
+            } else if (const TConnectingNodeInformation* connectingNode =
+                           fConnectingNodes.Find(end.Node, end.NodeHash)) {
                 xy = &connectingNode->Coords;
             }
             if (!xy) {
@@ -237,8 +235,8 @@ void TUrbanPathData::MergeConnectingLinks(const std::vector<TUrbanFileFeatures::
             }
         }
         // A link read before under the same TOID stays.
-        if (!thrownAway) fConnectingLinkDataList.Add(std::move(link));
-    }
+        if (!thrownAway) fConnectingLinkDataList.Add(std::move(link), Read.Hash);
+    });
 }
 
 }  // namespace itn

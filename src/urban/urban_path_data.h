@@ -85,9 +85,10 @@ private:
     void DoStatus(const std::string& Text);
     void DoItemChanged(int32_t Index);
     void CheckStop() const;
-    // Raises EXML naming the value, the feature and the file when a coordinate of Coords is
-    // not a finite number.
-    static void CheckCoordinates(const std::string& FileName, std::string_view Coords, const std::string& Toid);
+    // Raises EXML naming the value, the feature and the file when the reading found a
+    // coordinate that is not a finite number.
+    static void CheckCoordinates(const std::string& FileName, const std::string& BadCoordinate,
+                                 const std::string& Toid);
     TUrbanFileFeatures ReadFile(const std::string& FileName, const std::atomic<bool>* Abandon);
 
     // Pass 1 of one file: its departed features first, then each kind of feature in turn.
@@ -97,12 +98,13 @@ private:
     void MergeConnectingNodes(TUrbanFileFeatures& File, const std::string& FileName);
     void MergePathNodes(TUrbanFileFeatures& File, const std::string& FileName);
     // Pass 2 of one file.
-    void MergeConnectingLinks(const std::vector<TUrbanFileFeatures::TConnectingLink>& Links);
+    void MergeConnectingLinks(TFeatureList<TUrbanFileFeatures::TConnectingLink>& Links);
 
-    bool IsDeparted(std::string_view Toid) const;
+    bool IsDeparted(std::string_view Toid, uint64_t Hash) const;
 
     std::vector<std::string> fDepartedList;
     std::unordered_set<std::string, TCaseInsensitiveHash, TCaseInsensitiveEqual> fDepartedSet;  // the same TOIDs
+    std::unordered_set<uint64_t> fDepartedHashes;  // their hashes: most features are told apart by these
     TPathLinkList fPathLinkDataList;
     TPathNodeList fPathNodeDataList;
     TConnectingNodeList fConnectingNodes;

@@ -154,7 +154,8 @@ TEST(UrbanFileReaderTest, FeaturesAndTheirPartsWhereTheConverterLooks) {
     EXPECT_EQ(ends[0].Orientation, '+');
     EXPECT_EQ(ends[0].GradeSeparation, 1);
     EXPECT_EQ(ends[1].Orientation, 0);
-    EXPECT_EQ(read.Departed, std::vector<std::string>{"4000000000000009"});
+    ASSERT_EQ(read.Departed.size(), 1u);
+    EXPECT_EQ(read.Departed[0], "4000000000000009");
     EXPECT_EQ(read.FirstPassCount(), 3);
 }
 
@@ -255,12 +256,13 @@ TEST(UrbanFileReaderTest, GzInputIsReadInPlace) {
 
 bool SameFeatures(const TUrbanFileFeatures& A, const TUrbanFileFeatures& B) {
     auto ids = [](const TUrbanFileFeatures& F) {
-        std::vector<std::string> all = F.Departed;
-        for (const auto& x : F.PathLinks) all.push_back("L" + x.Link.PathLinkID + x.Link.DescriptiveTerm + x.Link.Coords);
-        for (const auto& x : F.PathNodes) all.push_back("N" + x.Node.PathNodeId + x.Node.Coords);
-        for (const auto& x : F.ConnectingNodes) all.push_back("C" + x.Node.ConnectingNodeID + x.Node.RefToItn);
-        for (const auto& x : F.ConnectingLinks) all.push_back("K" + x.Toid + std::to_string(x.Ends.size()));
-        for (const auto& x : F.PathLinkInformation) all.push_back("I" + x.Toid + x.Classification);
+        std::vector<std::string> all;
+        F.Departed.ForEach([&](const std::string& x) { all.push_back("D" + x); });
+        F.PathLinks.ForEach([&](const auto& x) { all.push_back("L" + x.Link.PathLinkID + x.Link.DescriptiveTerm + x.Link.Coords); });
+        F.PathNodes.ForEach([&](const auto& x) { all.push_back("N" + x.Node.PathNodeId + x.Node.Coords); });
+        F.ConnectingNodes.ForEach([&](const auto& x) { all.push_back("C" + x.Node.ConnectingNodeID + x.Node.RefToItn); });
+        F.ConnectingLinks.ForEach([&](const auto& x) { all.push_back("K" + x.Toid + std::to_string(x.Ends.size())); });
+        F.PathLinkInformation.ForEach([&](const auto& x) { all.push_back("I" + x.Toid + x.Classification); });
         return all;
     };
     return ids(A) == ids(B);
