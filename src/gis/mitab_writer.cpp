@@ -6,6 +6,7 @@
 
 #include "gis/gis_functions.h"
 #include "gis/tab_libraries.h"
+#include "io/codepage.h"
 #include "io/errors.h"
 #include "io/streams.h"
 
@@ -123,11 +124,17 @@ void TGISWriteMITAB::StartObject(int32_t NumParts, const std::string& Attrib) {
     if (!FFH) Fail("Cannot create a feature in \"" + FileName + ".tab\"");
     SplitAttributes(Attrib);
     for (int32_t i = 1; i <= FNumFields; ++i) {
-        // The writer's encoder, kept for the table: the same bytes as ToAnsi with its code page.
-        FValue.clear();
-        FEncoding->EncodeAppend(FSL[i - 1], FValue);
-        if (FFieldInfo[i].FieldType == gfLogical && IsTrueText(FValue)) FValue = "T";
-        lib.set_field(FFH, i - 1, FValue.c_str());
+        // ASCII text is the same in every code page; other text goes through the writer's
+        // encoder (the bytes ToAnsi gives for its code page).
+        const std::string& text = FSL[i - 1];
+        const char* value = text.c_str();
+        if (!IsAscii(text)) {
+            FValue.clear();
+            FEncoding->EncodeAppend(text, FValue);
+            value = FValue.c_str();
+        }
+        if (FFieldInfo[i].FieldType == gfLogical && IsTrueText(value)) value = "T";
+        lib.set_field(FFH, i - 1, value);
     }
     if (!IsPenSuppressed(Pen.Width))
         lib.set_pen(FFH, Pen.Width, Pen.pattern, static_cast<int>(RgbValue(Pen.Color)));
