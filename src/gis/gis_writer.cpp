@@ -195,13 +195,21 @@ void TGISWrite::AddSection3(int32_t Index, const TFloatPoint& P1, const TFloatPo
 }
 
 void SplitCommaText(const std::string& text, std::vector<std::string>& values) {
-    values.clear();
+    // The strings of the previous split are refilled: writers split one record after another,
+    // and reusing their storage spares an allocation per longer value.
+    size_t count = 0;
+    auto next = [&]() -> std::string& {
+        if (count == values.size()) values.emplace_back();
+        std::string& v = values[count++];
+        v.clear();
+        return v;
+    };
     const size_t n = text.size();
     auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     size_t i = 0;
     while (i < n && is_blank(text[i])) ++i;
     while (i < n) {
-        std::string value;
+        std::string& value = next();
         if (text[i] == '"') {
             ++i;
             while (i < n) {
@@ -221,17 +229,17 @@ void SplitCommaText(const std::string& text, std::vector<std::string>& values) {
             while (i < n && text[i] != ',' && !is_blank(text[i])) ++i;
             value.assign(text, start, i - start);
         }
-        values.push_back(std::move(value));
         while (i < n && is_blank(text[i])) ++i;
         if (i < n && text[i] == ',') {
             ++i;
             if (i == n) {
-                values.emplace_back();  // a trailing comma adds one empty value
+                next();  // a trailing comma adds one empty value
                 break;
             }
             while (i < n && is_blank(text[i])) ++i;
         }
     }
+    values.resize(count);
 }
 
 void TGISWrite::SplitAttributes(const std::string& Attrib) {
