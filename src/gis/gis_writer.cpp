@@ -211,18 +211,21 @@ void SplitCommaText(const std::string& text, std::vector<std::string>& values) {
     while (i < n) {
         std::string& value = next();
         if (text[i] == '"') {
+            // Runs up to the next double quote go in one piece; a doubled one stands for one.
             ++i;
             while (i < n) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        value += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                const size_t quote = text.find('"', i);
+                const size_t end = quote == std::string::npos ? n : quote;
+                value.append(text, i, end - i);
+                i = end;
+                if (i == n) break;
+                if (i + 1 < n && text[i + 1] == '"') {
+                    value += '"';
+                    i += 2;
+                    continue;
                 }
-                value += text[i++];
+                ++i;
+                break;
             }
         } else {
             size_t start = i;

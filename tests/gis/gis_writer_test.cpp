@@ -58,6 +58,13 @@ TEST(SplitAttributes, CommaTextRules) {
         w.SplitAttributes(c.text);
         EXPECT_EQ(w.FSL, c.values) << c.text;
     }
+    // One writer splitting every text in turn, as it splits record after record.
+    RecordingWriter w;
+    for (const Case& c : cases) {
+        w.StartHeader(static_cast<int32_t>(c.values.size()), otPline);
+        w.SplitAttributes(c.text);
+        EXPECT_EQ(w.FSL, c.values) << "after the texts before it: " << c.text;
+    }
 }
 
 TEST(SplitAttributes, CountMismatchNamesBothCountsAndTheText) {
