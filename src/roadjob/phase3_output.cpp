@@ -14,10 +14,37 @@ namespace itn {
 
 using namespace std::string_view_literals;
 
+namespace {
+
+int32_t DecimalDigits(int32_t Value) {
+    int32_t digits = 1;
+    while (Value >= 10) {
+        Value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The network table of the run: its switched-on columns and the widths the data needs.
+TNetworkTable NetworkTableOf(const TPhase3Inputs& In) {
+    TNetworkTable::TWidths widths;
+    // Room for the piece suffix "_" and two digits; more when a link may be divided into more
+    // than 99 pieces.
+    widths.Toid = (In.Options->UrbanPathsPresent || In.Options->SplitLoopLinks) ? 19 : 16;
+    const int32_t mostPieces = In.ConnectingNodeIndex->MostNodesOnOneLink() + 1;
+    if (mostPieces > 99) widths.Toid = std::max(widths.Toid, 16 + 1 + DecimalDigits(mostPieces));
+    widths.RoadName = In.Phase2->RoadNameList.LongestLength();
+    widths.DftNumber = In.Phase2->RoadNumberList.LongestLength();
+    return TNetworkTable(*In.Options, In.Phase1->VehicleUses().Count(), In.Phase1->VehicleTypes().Count(), widths);
+}
+
+}  // namespace
+
 TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs)
     : In(std::move(Inputs)),
       Options(*In.Options),
       Phase2(*In.Phase2),
+      Table(NetworkTableOf(In)),
       Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()) {
     if (Phase2.TurnLinkSet) FTurnCoords = NewHashedList<TTurnCoord>();
     LinkData = BuildLinkDataIndex();
@@ -30,6 +57,7 @@ TPhase3Pass::TPhase3Pass(TPhase3Inputs Inputs, std::shared_ptr<const TLinkDataIn
       Log(std::move(ALog)),
       Options(*In.Options),
       Phase2(*In.Phase2),
+      Table(NetworkTableOf(In)),
       Feature(In.Phase1->Versions(), In.Phase1->SeveralVersions(), In.Phase1->DepartedFeatures()),
       LinkData(std::move(ALinkData)) {
     Initialize(0);

@@ -16,6 +16,7 @@
 #include "gis/gis_writer.h"
 #include "roadjob/async_feature_writer.h"
 #include "roadjob/connecting_node_index.h"
+#include "roadjob/network_columns.h"
 #include "roadjob/phase1_collect.h"
 #include "roadjob/phase2_link_info.h"
 #include "roadjob/phase3_log.h"
@@ -58,10 +59,9 @@ public:
     ~TPhase3Pass() override;
 
     // The attribute table of the network file.
-    void DefineNetworkTable(TGISWrite& Writer) const;
-    // The vehicle columns of a link that no road link information names.
-    const std::string& DefaultVehicleUseString() const { return FDefaultVehicleUse; }
-    const std::string& DefaultVehicleTypeString() const { return FDefaultVehicleType; }
+    void DefineNetworkTable(TGISWrite& Writer) const { Table.Declare(Writer); }
+    // The urban links as records 1 to k of the writer; returns k.
+    int32_t WriteUrbanLinks(TGISWrite& Writer, TUrbanLinks& Urban);
 
     // Before the first file: records go to Output, their IDs follow RecordsBefore.
     void Start(TAsyncFeatureWriter& Output, int32_t RecordsBefore);
@@ -108,6 +108,7 @@ private:
     std::unique_ptr<TPhase3Log> SpareLog;
     const TRoadJobOptions& Options;
     const TPhase2Tables& Phase2;
+    const TNetworkTable Table;
     TAsyncFeatureWriter* Output = nullptr;
     TCurrentFeature Feature;
 
@@ -137,7 +138,6 @@ private:
     TFloatPointArrayEx LinkPoints;
     TFloatPointArrayEx PiecePoints;
     std::string RecordText;
-    std::string PieceToid;  // TOID_n of a piece
     std::string LinkVehicleUse, LinkVehicleType;
 };
 

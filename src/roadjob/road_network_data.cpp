@@ -91,12 +91,7 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
                       leaveOut, [this](const std::string& Line) { AddMessage(Line); }});
     std::unique_ptr<TGISWrite> writer = OpenWriter();
     phase3->DefineNetworkTable(*writer);
-    int32_t recordsBefore = 0;
-    if (FOptions.UrbanPathData) {
-        recordsBefore = FOptions.UrbanPathData->WriteGisFile(
-            *writer, FOptions.Attribute2, FOptions.AttributeC, FOptions.Attribute4, FOptions.AvoidPattern,
-            phase3->DefaultVehicleUseString(), phase3->DefaultVehicleTypeString());
-    }
+    const int32_t recordsBefore = FOptions.UrbanPathData ? phase3->WriteUrbanLinks(*writer, *FOptions.UrbanPathData) : 0;
 
     // Phase 3: the road links, then the ferry links.
     {

@@ -58,6 +58,10 @@ TRoadClass FerryRoadClass() {
     return TRoadClass{4112, false, false};
 }
 
+TRoadClass UrbanPathRoadClass() {
+    return TRoadClass{15, false, true};
+}
+
 int32_t Attribute2Value(const TRoadClass& c) {
     return c.RoadClassCode + 64 * (c.MajorRoute ? 1 : 0) + 128 * (c.Pedestrian ? 1 : 0);
 }
@@ -72,14 +76,6 @@ int32_t Attribute4Value(const TRoadClass& c) {
 
 int32_t AvoidPatternValue(const TRoadClass& c) {
     return (c.MajorRoute ? 1 : 0) + 2 * (c.Pedestrian ? 1 : 0);
-}
-
-void AppendRoutingValues(std::string& Text, const TRoadClass& c, bool Attribute2, bool AttributeC,
-                         bool Attribute4, bool AvoidPattern) {
-    if (Attribute2) Text += "," + std::to_string(Attribute2Value(c));
-    if (AttributeC) Text += "," + std::to_string(AttributeCValue(c));
-    if (Attribute4) Text += "," + std::to_string(Attribute4Value(c));
-    if (AvoidPattern) Text += "," + std::to_string(AvoidPatternValue(c));
 }
 
 }  // namespace itn

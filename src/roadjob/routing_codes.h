@@ -20,14 +20,13 @@ TRoadClass ComputeRoadClass(std::string_view DescriptiveTerm, std::string_view N
 
 // The fixed code of ferry links.
 TRoadClass FerryRoadClass();
+// The fixed code of urban path links and connecting links: class 15, pedestrian.
+TRoadClass UrbanPathRoadClass();
 
 int32_t Attribute2Value(const TRoadClass& c);
 int32_t AttributeCValue(const TRoadClass& c);
 int32_t Attribute4Value(const TRoadClass& c);
 int32_t AvoidPatternValue(const TRoadClass& c);
 
-// Appends "," and the value of each switched-on column, in column order.
-void AppendRoutingValues(std::string& Text, const TRoadClass& c, bool Attribute2, bool AttributeC,
-                         bool Attribute4, bool AvoidPattern);
 
 }  // namespace itn

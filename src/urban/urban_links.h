@@ -1,12 +1,13 @@
 // What the road job takes from the urban paths converter: the connecting nodes, where paths
-// join road links, and the writing of the path and connecting links as the first records of
-// the network file.
+// join road links, and the path and connecting links, which the road job writes as the first
+// records of the network file.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "gis/gis_writer.h"
+#include "gis/geometry_types.h"
 
 namespace itn {
 
@@ -16,6 +17,16 @@ struct TConnectingNodeInformation {
     std::string RefToItn;          // TOID of the road link the node lies on
 };
 
+// One path link or connecting link: the values of its record that are not the same for all.
+struct TUrbanLinkRecord {
+    const std::string& Toid;
+    int32_t ZlevelFrom;
+    int32_t ZlevelTo;
+    const std::string& DescriptiveTerm;  // of a path link with its classification; "Connecting Link"
+};
+// Points may be changed by the writer (a transformation applied in place).
+using TUrbanLinkWriter = std::function<void(const TUrbanLinkRecord& Link, TFloatPointArrayEx& Points)>;
+
 class TUrbanLinks {
 public:
     virtual ~TUrbanLinks() = default;
@@ -24,13 +35,9 @@ public:
     virtual int32_t ConnectingNodeCount() const = 0;
     virtual const TConnectingNodeInformation& ConnectingNode(int32_t Index) const = 0;
 
-    // Writes the path links and connecting links into the open writer, whose table is
-    // declared, as records 1 to k; returns k. The four switches say which routing columns
-    // exist; the two strings are the VU and VT values of an unrestricted link (empty when
-    // the table has no such column).
-    virtual int32_t WriteGisFile(TGISWrite& Writer, bool Attribute2, bool AttributeC, bool Attribute4,
-                                 bool AvoidPattern, const std::string& DefaultVehicleUseString,
-                                 const std::string& DefaultVehicleTypeString) = 0;
+    // Hands the path links, then the connecting links, each in ascending TOID order, to Write
+    // (records 1 to k of the network file); returns k.
+    virtual int32_t WriteGisFile(const TUrbanLinkWriter& Write) = 0;
 };
 
 }  // namespace itn

@@ -74,12 +74,9 @@ public:
         return fConnectingNodes.Value(Index);
     }
 
-    // Writes the path links, then the connecting links, each in ascending TOID order, as
-    // records 1 to k with the columns the road job declared; returns k. The written records
-    // are released: a second call writes nothing and returns 0.
-    int32_t WriteGisFile(TGISWrite& f, bool field1, bool field2, bool field3, bool field4,
-                         const std::string& DefaultVehicleUseAttributeString,
-                         const std::string& DefaultVehicleTypeAttributeString) override;
+    // Hands the path links, then the connecting links, each in ascending TOID order, to Write
+    // and releases them: a second call hands over nothing and returns 0.
+    int32_t WriteGisFile(const TUrbanLinkWriter& Write) override;
 
 private:
     void DoStatus(const std::string& Text);

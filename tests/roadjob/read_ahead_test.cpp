@@ -79,9 +79,7 @@ public:
 
     int32_t ConnectingNodeCount() const override { return static_cast<int32_t>(Nodes.size()); }
     const TConnectingNodeInformation& ConnectingNode(int32_t Index) const override { return Nodes[Index]; }
-    int32_t WriteGisFile(TGISWrite&, bool, bool, bool, bool, const std::string&, const std::string&) override {
-        return 0;
-    }
+    int32_t WriteGisFile(const TUrbanLinkWriter&) override { return 0; }
 };
 
 struct TRun {

@@ -37,23 +37,14 @@ public:
     int32_t ConnectingNodeCount() const override { return static_cast<int32_t>(Nodes.size()); }
     const TConnectingNodeInformation& ConnectingNode(int32_t Index) const override { return Nodes[Index]; }
 
-    int32_t WriteGisFile(TGISWrite& Writer, bool Attribute2, bool AttributeC, bool Attribute4, bool AvoidPattern,
-                         const std::string& DefaultVehicleUseString,
-                         const std::string& DefaultVehicleTypeString) override {
+    int32_t WriteGisFile(const TUrbanLinkWriter& Write) override {
+        static const std::string kPath = "Path";
         for (int32_t id = 1; id <= 2; ++id) {
-            std::string text = std::to_string(id) + ",\"700000000000000" + std::to_string(id) +
-                               "\",0,0,\"Path\",\"\",0,\"\",\"\",\"F\",\"F\",0,0";
-            if (Attribute2) text += ",143";
-            if (AttributeC) text += ",79";
-            if (Attribute4) text += ",15";
-            if (AvoidPattern) text += ",2";
-            if (!DefaultVehicleUseString.empty()) text += "," + DefaultVehicleUseString;
-            if (!DefaultVehicleTypeString.empty()) text += "," + DefaultVehicleTypeString;
-            Writer.AddObject(1, false, text);
+            const std::string toid = "700000000000000" + std::to_string(id);
             TFloatPointArrayEx line;
             line.Pnt = {{0, -10}, {0, -20}};
             line.Count = 2;
-            Writer.AddSection(1, line);
+            Write(TUrbanLinkRecord{toid, 0, 0, kPath}, line);
         }
         return 2;
     }

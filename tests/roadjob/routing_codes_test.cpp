@@ -54,15 +54,18 @@ TEST(RoutingCodesTest, UnknownTermKeepsOnlyTheOnewayBits) {
     EXPECT_FALSE(known);
 }
 
-TEST(RoutingCodesTest, FerryAndAppendedColumns) {
-    std::string text = "x";
-    AppendRoutingValues(text, FerryRoadClass(), true, true, true, true);
-    EXPECT_EQ(text, "x,4112,4112,4112,0");
-    bool known;
-    text = "y";
-    AppendRoutingValues(text, ComputeRoadClass("A Road", "Dual Carriageway", false, 1, known), false, false, true,
-                        true);
-    EXPECT_EQ(text, "y,516,0");
+// The fixed classes: ferries, and urban paths as pedestrian ways (143, 79, 15, 2).
+TEST(RoutingCodesTest, FerryAndUrbanPathClasses) {
+    const struct {
+        TRoadClass Class;
+        int32_t A2, AC, A4, AP;
+    } cases[] = {{FerryRoadClass(), 4112, 4112, 4112, 0}, {UrbanPathRoadClass(), 143, 79, 15, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Attribute2Value(c.Class), c.A2);
+        EXPECT_EQ(AttributeCValue(c.Class), c.AC);
+        EXPECT_EQ(Attribute4Value(c.Class), c.A4);
+        EXPECT_EQ(AvoidPatternValue(c.Class), c.AP);
+    }
 }
 
 }  // namespace

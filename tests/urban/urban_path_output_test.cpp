@@ -1,5 +1,5 @@
-// Writing the urban links: record texts and IDs, the routing and vehicle columns, geometry,
-// and the coordinate text reader.
+// Handing over the urban links: their order, values and geometry, and the coordinate text
+// reader. (Their record texts are the road job's: tests/roadjob/network_columns_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -17,23 +17,16 @@ namespace {
 
 using namespace test;
 
-// Keeps what it is given; checks every record's value count against the declared columns.
-class TRecordingWriter : public TGISWrite {
-public:
-    explicit TRecordingWriter(int32_t Columns) { StartHeader(Columns, otPline); }
-
-    std::vector<std::string> Records;
+// What the converter hands over, one line per link: TOID, levels, term; and the geometry.
+struct TRecorded {
+    std::vector<std::string> Links;
     std::vector<std::vector<TFloatPoint>> Sections;
-
-protected:
-    void StartObject(int32_t NumParts, const std::string& Attrib) override {
-        TGISWrite::StartObject(NumParts, Attrib);
-        SplitAttributes(Attrib);
-        Records.push_back(Attrib);
-    }
-    void WriteSection(int32_t Index, const TFloatPointArrayEx& SegList) override {
-        TGISWrite::WriteSection(Index, SegList);
-        Sections.emplace_back(SegList.Pnt.begin(), SegList.Pnt.begin() + SegList.Count);
+    TUrbanLinkWriter Writer() {
+        return [this](const TUrbanLinkRecord& Link, TFloatPointArrayEx& Points) {
+            Links.push_back(Link.Toid + " " + std::to_string(Link.ZlevelFrom) + " " + std::to_string(Link.ZlevelTo) +
+                            " " + Link.DescriptiveTerm);
+            Sections.emplace_back(Points.Pnt.begin(), Points.Pnt.begin() + Points.Count);
+        };
     }
 };
 
@@ -50,7 +43,7 @@ protected:
     TUrbanPathData Urban{false};
 };
 
-TEST_F(UrbanPathOutputTest, PathLinksThenConnectingLinksInTOIDOrderFromIdOne) {
+TEST_F(UrbanPathOutputTest, PathLinksThenConnectingLinksInTOIDOrder) {
     Read(UrbanDocument({
         PathLink("4000000000000002", "Path", "10,20 30,40",
                  {{"-", "4100000000000001", "1"}, {"+", "4100000000000002"}}),
@@ -60,60 +53,19 @@ TEST_F(UrbanPathOutputTest, PathLinksThenConnectingLinksInTOIDOrderFromIdOne) {
         ConnectingNode("4200000000000001", "5000000000000001", "50,60"),
         ConnectingLink("4400000000000001", {{"+", "4200000000000001", "2"}, {"-", "4100000000000001", "1"}}),
     }));
-    TRecordingWriter writer(13);
-    EXPECT_EQ(Urban.WriteGisFile(writer, false, false, false, false, "", ""), 3);
-    EXPECT_EQ(writer.Records, (std::vector<std::string>{
-                                  R"(1,"4000000000000001",0,0,"Path","",0,"","","F","F",0,0)",
-                                  R"(2,"4000000000000002",1,0,"Path - Alley","",0,"","","F","F",0,0)",
-                                  R"(3,"4400000000000001",1,2,"Connecting Link","",0,"","","F","F",0,0)",
-                              }));
+    TRecorded recorded;
+    EXPECT_EQ(Urban.WriteGisFile(recorded.Writer()), 3);
+    EXPECT_EQ(recorded.Links, (std::vector<std::string>{"4000000000000001 0 0 Path", "4000000000000002 1 0 Path - Alley",
+                                                         "4400000000000001 1 2 Connecting Link"}));
     using P = std::vector<TFloatPoint>;
-    EXPECT_EQ(writer.Sections, (std::vector<P>{P{{1.5, 2.25}, {3, 4}, {5, 6}}, P{{10, 20}, {30, 40}},
-                                               P{{10, 20}, {50, 60}}}));  // from the "-" end to the "+" end
+    EXPECT_EQ(recorded.Sections, (std::vector<P>{P{{1.5, 2.25}, {3, 4}, {5, 6}}, P{{10, 20}, {30, 40}},
+                                                 P{{10, 20}, {50, 60}}}));  // from the "-" end to the "+" end
 
-    // The records are released once written.
-    TRecordingWriter again(13);
-    EXPECT_EQ(Urban.WriteGisFile(again, false, false, false, false, "", ""), 0);
-    EXPECT_TRUE(again.Records.empty());
+    // The records are released once handed over.
+    TRecorded again;
+    EXPECT_EQ(Urban.WriteGisFile(again.Writer()), 0);
+    EXPECT_TRUE(again.Links.empty());
     EXPECT_EQ(Urban.ConnectingNodeCount(), 1);  // still there for the road job
-}
-
-TEST_F(UrbanPathOutputTest, RoutingAndVehicleColumnsFollowTheFixedPart) {
-    const struct {
-        bool F1, F2, F3, F4;
-        const char* VehicleUse;
-        const char* VehicleType;
-        const char* Tail;
-    } cases[] = {
-        {false, false, false, false, "", "", ""},
-        {true, true, true, true, "", "", ",143,79,15,2"},
-        {true, true, true, true, "0,0", "0,0,0", ",143,79,15,2,0,0,0,0,0"},
-        {false, false, true, true, "", "0", ",15,2,0"},
-        {true, false, false, false, "0", "", ",143,0"},
-        {false, true, false, true, "", "", ",79,2"},
-    };
-    Read(UrbanDocument({
-        PathLink("4000000000000001", "Path", "1,1 2,2"),
-        PathNode("4100000000000001", "1,1"),
-        ConnectingLink("4400000000000001", {{"-", "4100000000000001"}, {"+", "4100000000000001"}}),
-    }));
-    for (const auto& c : cases) {
-        // Read afresh: writing releases the records.
-        TUrbanPathData urban(false);
-        urban.ProcessData({Dir / "urban.gml"});
-        const int32_t columns =
-            13 + c.F1 + c.F2 + c.F3 + c.F4 +
-            (*c.VehicleUse ? 1 + static_cast<int32_t>(std::string(c.VehicleUse).size()) / 2 : 0) +
-            (*c.VehicleType ? 1 + static_cast<int32_t>(std::string(c.VehicleType).size()) / 2 : 0);
-        TRecordingWriter writer(columns);
-        ASSERT_EQ(urban.WriteGisFile(writer, c.F1, c.F2, c.F3, c.F4, c.VehicleUse, c.VehicleType), 2)
-            << c.Tail;
-        EXPECT_EQ(writer.Records[0],
-                  std::string(R"(1,"4000000000000001",0,0,"Path","",0,"","","F","F",0,0)") + c.Tail);
-        EXPECT_EQ(
-            writer.Records[1],
-            std::string(R"(2,"4400000000000001",0,0,"Connecting Link","",0,"","","F","F",0,0)") + c.Tail);
-    }
 }
 
 TEST_F(UrbanPathOutputTest, MissingGeometryGivesEmptyOrOnePointSections) {
@@ -123,23 +75,21 @@ TEST_F(UrbanPathOutputTest, MissingGeometryGivesEmptyOrOnePointSections) {
         ConnectingLink("4400000000000001", {{"+", "4100000000000001"}}),
         ConnectingLink("4400000000000002", {}),
     }));
-    TRecordingWriter writer(13);
-    EXPECT_EQ(Urban.WriteGisFile(writer, false, false, false, false, "", ""), 3);
+    TRecorded recorded;
+    EXPECT_EQ(Urban.WriteGisFile(recorded.Writer()), 3);
     using P = std::vector<TFloatPoint>;
-    EXPECT_EQ(writer.Sections, (std::vector<P>{P{}, P{{7, 8}}, P{}}));
+    EXPECT_EQ(recorded.Sections, (std::vector<P>{P{}, P{{7, 8}}, P{}}));
 }
 
-TEST_F(UrbanPathOutputTest, NoUrbanFilesWriteNothing) {
+TEST_F(UrbanPathOutputTest, NoUrbanFilesHandOverNothingAndErrorsOfTheWriterLeave) {
     Urban.ProcessData({});
-    TRecordingWriter writer(13);
-    EXPECT_EQ(Urban.WriteGisFile(writer, true, true, true, true, "0", "0"), 0);
-    EXPECT_TRUE(writer.Records.empty());
-}
+    TRecorded recorded;
+    EXPECT_EQ(Urban.WriteGisFile(recorded.Writer()), 0);
+    EXPECT_TRUE(recorded.Links.empty());
 
-TEST_F(UrbanPathOutputTest, WriterErrorsLeaveAsExceptions) {
     Read(UrbanDocument({PathLink("4000000000000001", "Path", "1,1 2,2")}));
-    TRecordingWriter writer(14);  // one column more than the record has
-    EXPECT_THROW(Urban.WriteGisFile(writer, false, false, false, false, "", ""), EGISWriteError);
+    EXPECT_THROW(Urban.WriteGisFile([](const TUrbanLinkRecord&, TFloatPointArrayEx&) { throw EGISWriteError("full"); }),
+                 EGISWriteError);
 }
 
 TEST(CoordsToPointsTest, PairsSeparatedByAnyRunOfBlanks) {
