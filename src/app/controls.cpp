@@ -8,14 +8,15 @@
 
 namespace itn {
 
-TRadioGroup::TRadioGroup(const QString& Title, const QStringList& Items, int Columns, QWidget* Parent)
-    : QGroupBox(Title, Parent), FButtons(new QButtonGroup(this)) {
+TRadioGroup::TRadioGroup(const QString& Title, const QStringList& Items, int Columns, QWidget* Parent,
+                         const QList<int>& Values)
+    : QGroupBox(Title, Parent), FButtons(new QButtonGroup(this)), FValues(!Values.isEmpty()) {
     auto* layout = new QGridLayout(this);
     layout->setVerticalSpacing(2);
     Columns = std::max(1, Columns);
     for (int i = 0; i < Items.size(); ++i) {
         auto* button = new QRadioButton(Items[i], this);
-        FButtons->addButton(button, i);
+        FButtons->addButton(button, FValues ? Values.value(i) : i);
         layout->addWidget(button, i / Columns, i % Columns);
     }
 }
@@ -26,8 +27,14 @@ int TRadioGroup::ItemIndex() const { return FButtons->checkedId(); }
 
 void TRadioGroup::SetItemIndex(int Index) {
     if (Count() == 0) return;
-    if (Index < -1) Index = -1;
-    if (Index >= Count()) Index = Count() - 1;
+    if (FValues) {
+        // As positions beyond the last: a value no item has takes the last item.
+        if (Index < -1) Index = -1;
+        if (Index >= 0 && !FButtons->button(Index)) Index = FButtons->id(FButtons->buttons().back());
+    } else {
+        if (Index < -1) Index = -1;
+        if (Index >= Count()) Index = Count() - 1;
+    }
     if (Index == -1) {
         // An exclusive group never unchecks its last checked button by itself.
         FButtons->setExclusive(false);

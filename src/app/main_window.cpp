@@ -177,12 +177,15 @@ void TForm3::CreateControls() {
     attributes->setSpacing(2);
     for (QCheckBox* box : {attribute2Box, attributeCBox, attribute4Box, avoidPatternBox}) attributes->addWidget(box);
 
-    // The network formats, in their numbering; the extras are for the command line.
+    // The formats declared for the window; each button stands for its format's number.
     QStringList formatLabels;
+    QList<int> formatNumbers;
     for (const TOutputFormatInfo& format : OutputFormats()) {
-        if (*format.Label) formatLabels << format.Label;
+        if (!format.InWindow) continue;
+        formatLabels << format.Label;
+        formatNumbers << static_cast<int>(format.Format);
     }
-    rgOutputFormat = new TRadioGroup("Output format", formatLabels, 1, client);
+    rgOutputFormat = new TRadioGroup("Output format", formatLabels, 1, client, formatNumbers);
     rgOutputFormat->setObjectName("rgOutputFormat");
     rgOutputFormat->SetItemIndex(JobOption(TJobOptionId::OutputFormat).Default());
 

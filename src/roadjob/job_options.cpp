@@ -4,13 +4,13 @@ namespace itn {
 
 const std::vector<TOutputFormatInfo>& OutputFormats() {
     static const std::vector<TOutputFormatInfo> formats = {
-        {TOutputFormat::Mif, "mif", "MIF", gfMIF, {".mif", ".mid"}},
-        {TOutputFormat::Shp, "shp", "SHP", gfSHP, {".shp", ".shx", ".dbf", ".prj", ".cpg"}},
-        {TOutputFormat::Tab, "tab", "TAB", gfMITAB, {".tab", ".dat", ".map", ".id", ".mif", ".mid"}},
-        {TOutputFormat::Gml2, "gml2", "GML 2", gfGML2, {".xml", ".xsd"}},
-        {TOutputFormat::Kml, "kml", "", gfKML2, {".kml"}},
-        {TOutputFormat::GeoJson, "geojson", "", gfGeoJSON, {".geojson"}},
-        {TOutputFormat::Csv, "csv", "", gfCSV, {".csv"}},
+        {TOutputFormat::Mif, "mif", "MIF", true, gfMIF, {".mif", ".mid"}},
+        {TOutputFormat::Shp, "shp", "SHP", true, gfSHP, {".shp", ".shx", ".dbf", ".prj", ".cpg"}},
+        {TOutputFormat::Tab, "tab", "TAB", true, gfMITAB, {".tab", ".dat", ".map", ".id", ".mif", ".mid"}},
+        {TOutputFormat::Gml2, "gml2", "GML 2", true, gfGML2, {".xml", ".xsd"}},
+        {TOutputFormat::Kml, "kml", "KML", false, gfKML2, {".kml"}},
+        {TOutputFormat::GeoJson, "geojson", "GeoJSON", false, gfGeoJSON, {".geojson"}},
+        {TOutputFormat::Csv, "csv", "CSV", false, gfCSV, {".csv"}},
     };
     return formats;
 }

@@ -14,10 +14,13 @@ namespace itn {
 
 enum class TOutputFormat : int32_t { Mif = 0, Shp = 1, Tab = 2, Gml2 = 3, Kml = 4, GeoJson = 5, Csv = 6 };
 
+// A format of the network file, declared once for the command line, the window, the settings
+// file (which stores the number) and the job.
 struct TOutputFormatInfo {
     TOutputFormat Format;
     const char* CliName;  // "gml2"
-    const char* Label;    // "GML 2" in the window; empty for the extras it does not offer
+    const char* Label;    // "GML 2"
+    bool InWindow;        // offered by the window's format group
     TGISFormat Writer;
     std::vector<std::string> Extensions;  // of the network file; TAB lists MIF's too (its fallback)
 };

@@ -14,13 +14,17 @@ TEST(OutputFormatTest, NumberingNamesAndWriters) {
         TOutputFormat format;
         int32_t number;
         std::string cliName, label;
+        bool inWindow;
         TGISFormat writer;
     };
     const Case cases[] = {
-        {TOutputFormat::Mif, 0, "mif", "MIF", gfMIF},          {TOutputFormat::Shp, 1, "shp", "SHP", gfSHP},
-        {TOutputFormat::Tab, 2, "tab", "TAB", gfMITAB},        {TOutputFormat::Gml2, 3, "gml2", "GML 2", gfGML2},
-        {TOutputFormat::Kml, 4, "kml", "", gfKML2},            {TOutputFormat::GeoJson, 5, "geojson", "", gfGeoJSON},
-        {TOutputFormat::Csv, 6, "csv", "", gfCSV},
+        {TOutputFormat::Mif, 0, "mif", "MIF", true, gfMIF},
+        {TOutputFormat::Shp, 1, "shp", "SHP", true, gfSHP},
+        {TOutputFormat::Tab, 2, "tab", "TAB", true, gfMITAB},
+        {TOutputFormat::Gml2, 3, "gml2", "GML 2", true, gfGML2},
+        {TOutputFormat::Kml, 4, "kml", "KML", false, gfKML2},
+        {TOutputFormat::GeoJson, 5, "geojson", "GeoJSON", false, gfGeoJSON},
+        {TOutputFormat::Csv, 6, "csv", "CSV", false, gfCSV},
     };
     ASSERT_EQ(OutputFormats().size(), std::size(cases));
     for (const Case& c : cases) {
@@ -29,6 +33,7 @@ TEST(OutputFormatTest, NumberingNamesAndWriters) {
         EXPECT_EQ(info.Format, c.format) << c.cliName;
         EXPECT_EQ(info.CliName, c.cliName);
         EXPECT_EQ(info.Label, c.label) << c.cliName;
+        EXPECT_EQ(info.InWindow, c.inWindow) << c.cliName;
         EXPECT_EQ(info.Writer, c.writer) << c.cliName;
         EXPECT_FALSE(info.Extensions.empty()) << c.cliName;
     }
