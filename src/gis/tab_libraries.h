@@ -1,5 +1,5 @@
 // Run-time bindings of the two optional TAB libraries: the TAB module (mitab_c_* entry
-// points over GDAL) and MapInfo's File Access Library. Each has a status: -1 not loaded yet,
+// points, needing GDAL) and MapInfo's File Access Library. Each has a status: -1 not loaded yet,
 // -2 library not found, -3 version entry missing, -4 wrong version or refused start-up, 0 ready.
 #pragma once
 

@@ -204,7 +204,7 @@ TEST_F(RecordingMitab, RefusedCreationIsAnError) {
     }
 }
 
-// The real module over GDAL, read back by ogrinfo.
+// The real module, read back by ogrinfo.
 TEST(TabModule, WritesATableGdalReadsBack) {
 #ifndef ITN_TAB_MODULE_PATH
     GTEST_SKIP() << "GDAL was not found at build time, the TAB module is not built";
