@@ -42,10 +42,7 @@ void TTabDatFile::Close(const TTabDefinition& Definition) {
 }
 
 void TTabIdFile::CheckRoom(uint64_t Record) const {
-    if (Record * 4 > FLimits.MaxFileSize)
-        throw ETabError("Cannot write \"" + FFile.Path() +
-                        "\": a MapInfo table file cannot be larger than 2 GB (the limit was reached at record " +
-                        std::to_string(Record) + ")");
+    if (Record * 4 > FLimits.MaxFileSize) throw ETabError(LimitReached(FFile.Path(), Record));
 }
 
 void TTabIdFile::Append(uint32_t ObjectOffset) {
