@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "io/errors.h"
+#include "io/streams.h"
 #include "roadjob/output_transaction.h"
 #include "urban/urban_path_data.h"
 
@@ -12,8 +13,10 @@ namespace itn {
 
 namespace fs = std::filesystem;
 
-void RunConversionJob(TRoadJobOptions Options, const std::vector<std::string>& UrbanFiles,
-                      const TConversionEvents& Events) {
+TRunSummary RunConversionJob(TRoadJobOptions Options, const std::vector<std::string>& UrbanFiles,
+                             const TConversionEvents& Events) {
+    TRunSummary summary;
+    std::vector<std::string> names;  // of the files the run put into the output folder
     // The writers write into the transaction's work folder; the output folder changes only
     // when the whole job has completed.
     TOutputTransaction output(Options.OutputFolder);
@@ -38,7 +41,8 @@ void RunConversionJob(TRoadJobOptions Options, const std::vector<std::string>& U
         roads.ConvertRoads(Options, Events.Road);
         // A stop asked for after the last feature still keeps the earlier files.
         if (Options.Stop && Options.Stop->load()) throw EStopped();
-        output.Commit();
+        summary = roads.Summary();
+        names = output.Commit();
     } catch (const EStopped&) {
         throw;
     } catch (const std::exception& e) {
@@ -47,12 +51,20 @@ void RunConversionJob(TRoadJobOptions Options, const std::vector<std::string>& U
         if (text == e.what()) throw;
         throw std::runtime_error(text);
     }
+    summary.OutputFolder = ExpandFileName(output.OutputFolder().empty() ? "./" : output.OutputFolder());
+    if (summary.OutputFolder.back() != '/') summary.OutputFolder += '/';
+    for (const std::string& name : names) {
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(output.OutputFolder() + name, ec);
+        summary.Files.push_back(TRunSummary::TFile{name, ec ? 0 : static_cast<uint64_t>(size)});
+    }
     std::error_code ec;
     const fs::file_type turnFile = fs::symlink_status(output.OutputFolder() + "turn.txt", ec).type();
     if (!Options.TurnRestrictions && turnFile != fs::file_type::not_found && turnFile != fs::file_type::none &&
         Events.Road.Warning) {
         Events.Road.Warning("turn.txt in the output folder is from an earlier run and was left as it is");
     }
+    return summary;
 }
 
 std::string FileCountLine(int32_t Index, std::size_t Count) {

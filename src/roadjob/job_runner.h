@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roadjob/road_network_data.h"
+#include "roadjob/run_summary.h"
 
 namespace itn {
 
@@ -23,8 +24,8 @@ struct TConversionEvents {
 // job with Options, whose UrbanPathsPresent and UrbanPathData it fills in. The run holds a
 // lock on the output folder and writes its files there only when it has completed: errors
 // (and EStopped, when Options.Stop was set) leave by exception with the output folder as it
-// was before the run.
-void RunConversionJob(TRoadJobOptions Options, const std::vector<std::string>& UrbanFiles,
+// was before the run. Returns what the run wrote.
+TRunSummary RunConversionJob(TRoadJobOptions Options, const std::vector<std::string>& UrbanFiles,
                       const TConversionEvents& Events);
 
 // "3 / 12": the line of the zero-based file Index among Count files.

@@ -63,6 +63,7 @@ int32_t TPhase3Pass::WriteUrbanLinks(TGISWrite& Writer, TUrbanLinks& Urban) {
                                                  FDefaultVehicleUse, FDefaultVehicleType));
         Writer.AddObject(1, false, text);
         Writer.AddSection(1, Points);
+        ++(Link.ConnectingLink ? FCounts.ConnectingLinks : FCounts.PathLinks);
     });
 }
 

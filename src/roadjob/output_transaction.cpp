@@ -80,7 +80,7 @@ void TOutputTransaction::Rollback() noexcept {
     fs::remove_all(FWorkFolder, ec);
 }
 
-void TOutputTransaction::Commit() {
+std::vector<std::string> TOutputTransaction::Commit() {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(FWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -110,6 +110,7 @@ void TOutputTransaction::Commit() {
         }
     }
     Rollback();
+    return names;
 }
 
 std::string TOutputTransaction::FinalNames(const std::string& Text) const {

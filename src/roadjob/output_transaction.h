@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace itn {
 
@@ -25,8 +26,8 @@ public:
 
     // Moves every file of the work folder onto its name in the output folder (a symbolic
     // link there is replaced, not written through) and removes the work folder. Raises when a
-    // file cannot be moved.
-    void Commit();
+    // file cannot be moved. Returns the names of the files moved, sorted.
+    std::vector<std::string> Commit();
     // Removes the work folder and what it holds.
     void Rollback() noexcept;
 

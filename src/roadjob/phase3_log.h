@@ -16,6 +16,9 @@
 
 namespace itn {
 
+// How the records of one road link divide it.
+enum class TLinkDivision : uint8_t { Whole, AtConnectingNodes, Halves };
+
 class TPhase3Log {
 public:
     struct TRecord {
@@ -28,12 +31,14 @@ public:
         size_t RecordsEnd;          // in Records
         int32_t Message = -1;       // in Messages
         bool HasTurnCoord = false;
+        TLinkDivision Division = TLinkDivision::Whole;
         TTurnCoord TurnCoord;
     };
 
     // A link about to be written; its records, message and end points follow.
     void BeginLink(std::string_view Toid);
     void Message(std::string Text);
+    void Divided(TLinkDivision Division) { Links.back().Division = Division; }
     // One record: its text from the field after the ID on, and its geometry as a GML
     // coordinate text or as points.
     void Record(std::string_view Text, std::string_view Coordinates);

@@ -98,6 +98,11 @@ void TPhase3Pass::MergeLater(TRoadPass& Later) {
         // A link an earlier file wrote is not written again, nor reported.
         const bool write = !LinkIdList->Contains(toid);
         if (write && link.Message >= 0 && In.AddMessage) In.AddMessage(log.Messages[link.Message]);
+        if (write) {
+            CountRecords(link.Division, static_cast<int64_t>(link.RecordsEnd - record));
+        } else {
+            ++FCounts.Repeated;
+        }
         for (; record < link.RecordsEnd; ++record) {
             const TPhase3Log::TRecord& r = log.Records[record];
             if (write) {
@@ -120,6 +125,8 @@ void TPhase3Pass::MergeLater(TRoadPass& Later) {
         }
         if (write && link.HasTurnCoord && FTurnCoords) FTurnCoords->Add(toid, link.TurnCoord);
     }
+    // What the later file's pass passed over.
+    FCounts += later.FCounts;
     // Kept for the pass of the next later file, whose log then needs no fresh memory (which
     // costs more than filling it). The pass reading the file after it has a log of its own
     // already, so at most two logs exist at once.
@@ -235,7 +242,10 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
     const uint32_t kind = Kinds.At(depth);
     Feature.NodeLoaded(Node, kind);
     // The reader releases every node after this event, read or not.
-    if (Feature.Skip()) return;
+    if (Feature.Skip()) {
+        if (kind & (kRoadLink | kFerryLink)) CountLeftOut();
+        return;
+    }
 
     if (kind & kDescriptiveGroup) {
         DescriptiveGroup = Node.ValueAsString();
@@ -263,8 +273,12 @@ void TPhase3Pass::NodeLoaded(TXmlNode& Node) {
         } else if (!FerryLinks.Contains(LinkTOID)) {
             FerryLinks.Add(fid, TFerryLinkInformation{fid, FerryFromNode, FerryToNode, "Ferry Connection"});
         }
-    } else if (depth == LastDepth - 1 && (kind & kRoadLink) && !LinkIdList->Contains(LinkTOID)) {
-        WriteRoadLink();
+    } else if (depth == LastDepth - 1 && (kind & kRoadLink)) {
+        if (!LinkIdList->Contains(LinkTOID)) {
+            WriteRoadLink();
+        } else {
+            ++FCounts.Repeated;
+        }
     }
     LastDepth = depth;
 }
@@ -318,6 +332,7 @@ void TPhase3Pass::WriteRoadLink() {
         L = CoordinateEnds(CoordsText, firstText, lastText);
         if (!(Options.SplitLoopLinks && L >= 2 && SameCoordPair(firstText, lastText))) {
             WriteLinkRecord(0, ZlevelFrom, ZlevelTo, CoordsText);
+            CountRecords(TLinkDivision::Whole, 1);
             if (Phase2.TurnLinkSet) {
                 if (L > 0) {
                     first = ParseCoordPair(firstText);
@@ -358,16 +373,38 @@ void TPhase3Pass::WriteRoadLink() {
                             PiecePoints.Count);
             if (r < s) ++IdCounter;
         }
+        CountRecords(TLinkDivision::AtConnectingNodes, s + 1);
     } else if (Options.SplitLoopLinks && L >= 2 && P[0] == P[L - 1]) {
         // The two halves share the middle vertex.
         const int32_t h = (L - 1) / 2;
         WriteLinkRecord(1, ZlevelFrom, "0", P, h + 1);
         ++IdCounter;
         WriteLinkRecord(2, "0", ZlevelTo, P + h, L - h);
+        CountRecords(TLinkDivision::Halves, 2);
     } else {
         WriteLinkRecord(0, ZlevelFrom, ZlevelTo, P, L);
+        CountRecords(TLinkDivision::Whole, 1);
     }
     StoreTurnCoord(s, L, first, last);
+}
+
+void TPhase3Pass::CountRecords(TLinkDivision Division, int64_t Count) {
+    // A later file's records are counted when they are merged, and only those written then.
+    if (Log) {
+        Log->Divided(Division);
+        return;
+    }
+    FCounts.RoadLinks += Count;
+    if (Division == TLinkDivision::AtConnectingNodes) FCounts.SplitPieces += Count;
+    if (Division == TLinkDivision::Halves) FCounts.ClosedLinkHalves += Count;
+}
+
+void TPhase3Pass::CountLeftOut() {
+    if (Feature.LeftOut() == TCurrentFeature::TLeftOut::Departed) {
+        ++FCounts.Departed;
+    } else {
+        ++FCounts.Superseded;
+    }
 }
 
 void TPhase3Pass::StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoint& First,
@@ -424,13 +461,17 @@ void TPhase3Pass::WriteFerryLinks() {
         DescriptiveTerm = ferry.term;
         const TFerryNodeInformation* from = FerryNodes.Find(ferry.FromFerryNodeID);
         const TFerryNodeInformation* to = FerryNodes.Find(ferry.ToFerryNodeID);
-        if (from == nullptr || to == nullptr) continue;
+        if (from == nullptr || to == nullptr) {
+            ++FCounts.FerryLinksWithoutNodes;
+            continue;
+        }
         ++IdCounter;
         line.Pnt[0] = ParseCoordPair(from->Coords);
         line.Pnt[1] = ParseCoordPair(to->Coords);
         line.Count = 2;
         SetLinkVehicleStrings(ferry.FerryLinkID);
         WriteLinkRecord(0, "0", "0", line.Pnt.data(), line.Count);
+        ++FCounts.FerryLinks;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "roadjob/road_records.h"
 #include "roadjob/road_rules.h"
 #include "roadjob/routing_codes.h"
+#include "roadjob/run_summary.h"
 #include "roadjob/string_lists.h"
 
 namespace itn {
@@ -76,6 +77,10 @@ public:
     // After the last file.
     void WriteFerryLinks();
 
+    // The records written so far by kind, and the links passed over (a later file's pass:
+    // only those passed over; its records are counted when they are merged).
+    const TLinkCounts& Counts() const { return FCounts; }
+
     // End points of the links turn restrictions name (only with turn restrictions and urban
     // paths), for turn.txt.
     std::unique_ptr<TStringList<TTurnCoord>> TakeTurnCoords() { return std::move(FTurnCoords); }
@@ -95,6 +100,10 @@ private:
     // RecordText of the current link (without the ID in a later file's pass); enters the link
     // into LinkIdList.
     void BuildLinkRecord(int32_t Piece, const std::string& ZFrom, const std::string& ZTo);
+    // The records of the link being written: Count records dividing it so.
+    void CountRecords(TLinkDivision Division, int64_t Count);
+    // A road or ferry link element that is not current.
+    void CountLeftOut();
     // TurnCoords entry of the link just written, when a turn restriction names it.
     void StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoint& First, const TFloatPoint& Last);
     // LinkVehicleUse and LinkVehicleType of the link: every record that names it counts.
@@ -124,6 +133,7 @@ private:
     road_names::TOpenKinds Kinds;
     uint32_t SkipContent = 0;  // the elements below features passed over in this file
     int32_t IdCounter = 0;
+    TLinkCounts FCounts;
     // The link being read.
     std::string LinkTOID, DescriptiveGroup, DescriptiveTerm, NatureOfRoad, CoordsText;
     std::string ZlevelFrom = "0", ZlevelTo = "0";

@@ -60,6 +60,7 @@ void TRoadNetworkData::ReadConnectingNodes() {
 void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJobEvents& Events) {
     FOptions = Options;
     FEvents = Events;
+    FSummary = TRunSummary();
     InputIdentities.Clear();
     ReadConnectingNodes();
 
@@ -101,6 +102,7 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
         phase3->WriteFerryLinks();
         output.Finish();
     }
+    FSummary.Links = phase3->Counts();
     if (FEvents.HidePhase) FEvents.HidePhase();
     writer->Close();
     if (!writer->DroppedCharactersIn().empty() && FEvents.Warning) {
@@ -113,6 +115,10 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
     if (FOptions.TurnRestrictions) {
         // Only the turns and the end points of their links are still needed.
         TTurnRestrictions turns = std::move(phase2->Tables().Turns);
+        FSummary.TurnFile = true;
+        FSummary.NoTurns = static_cast<int64_t>(turns.NoTurnFromList.size());
+        FSummary.NoTurnSequences = static_cast<int64_t>(turns.NoTurnSequenceList.size());
+        FSummary.MandatoryTurns = static_cast<int64_t>(turns.MandatoryTurnFromList.size());
         std::unique_ptr<TStringList<TTurnCoord>> turnCoords = phase3->TakeTurnCoords();
         phase3.reset();
         phase2.reset();

@@ -15,6 +15,7 @@
 #include "roadjob/connecting_node_index.h"
 #include "roadjob/road_job_options.h"
 #include "roadjob/road_rules.h"
+#include "roadjob/run_summary.h"
 
 namespace itn {
 
@@ -34,6 +35,8 @@ public:
     TRoadNetworkData& operator=(const TRoadNetworkData&) = delete;
 
     void ConvertRoads(const TRoadJobOptions& Options, const TRoadJobEvents& Events);
+    // The records and turn restrictions the last completed ConvertRoads wrote (no files yet).
+    const TRunSummary& Summary() const { return FSummary; }
 
 private:
     void ReadConnectingNodes();
@@ -59,6 +62,7 @@ private:
     TRoadJobOptions FOptions;
     TRoadJobEvents FEvents;
     TInputIdentities InputIdentities;  // of the road files, from their first pass
+    TRunSummary FSummary;
 
     // From the urban paths, for phase 3.
     std::vector<TFloatPoint> ConnectingNodePoints;

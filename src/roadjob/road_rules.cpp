@@ -32,12 +32,12 @@ bool IsRoadNumber(std::string_view Text) {
 }
 
 void TCurrentFeature::FeatureStart(TXmlNode& Node) {
-    FSkip = false;
+    FLeftOut = TLeftOut::None;
     AssignFidOf(Node, FFid);
     FFidHash = lists_detail::FoldedHash(FFid);  // the same for every list
     FSeveral.PrefetchHash(FFidHash);
     FVersionRead = false;
-    if (FDeparted.IndexOf(FFid, FFidHash) >= 0) FSkip = true;
+    if (FDeparted.IndexOf(FFid, FFidHash) >= 0) FLeftOut = TLeftOut::Departed;
 }
 
 void TCurrentFeature::VersionRead(TXmlNode& Node) {
@@ -49,7 +49,7 @@ void TCurrentFeature::VersionRead(TXmlNode& Node) {
         return;
     }
     const int32_t* current = FVersions.Find(FFid);
-    if (current && *current != Node.ValueAsInteger()) FSkip = true;
+    if (current && *current != Node.ValueAsInteger() && FLeftOut == TLeftOut::None) FLeftOut = TLeftOut::Superseded;
     FVersion = current ? *current : 0;
     FVersionRead = true;
 }

@@ -63,10 +63,13 @@ public:
                     const TStringList<int32_t>& Departed)
         : FVersions(Versions), FSeveral(Several), FDeparted(Departed) {}
 
+    // Why the feature being read is not current.
+    enum class TLeftOut : uint8_t { None, Departed, Superseded };
+
     // At the start of every node. Inline: it runs for every node of the file.
     void NodeNew(TXmlNode& Node) {
         // A member element is never a feature: it always starts afresh, also after a skipped one.
-        if (Node.TreeDepth() == 1) FSkip = false;
+        if (Node.TreeDepth() == 1) FLeftOut = TLeftOut::None;
         if (Node.HasAttribute("fid")) FeatureStart(Node);
     }
     // At the end of every node; reads osgb:version.
@@ -78,7 +81,9 @@ public:
         if (Kind & road_names::kVersion) VersionRead(Node);
     }
 
-    bool Skip() const { return FSkip; }
+    bool Skip() const { return FLeftOut != TLeftOut::None; }
+    // Departed wins when both hold.
+    TLeftOut LeftOut() const { return FLeftOut; }
     const std::string& Fid() const { return FFid; }
     // The highest version of the feature: from its osgb:version once read, else looked up.
     int32_t Version() const;
@@ -92,7 +97,7 @@ private:
     const TStringList<int32_t>& FDeparted;
     std::string FFid;
     uint32_t FFidHash = 0;
-    bool FSkip = false;
+    TLeftOut FLeftOut = TLeftOut::None;
     bool FVersionRead = false;
     int32_t FVersion = 0;
 };

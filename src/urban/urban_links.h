@@ -23,6 +23,7 @@ struct TUrbanLinkRecord {
     int32_t ZlevelFrom;
     int32_t ZlevelTo;
     const std::string& DescriptiveTerm;  // of a path link with its classification; "Connecting Link"
+    bool ConnectingLink;                 // false: a path link
 };
 // Points may be changed by the writer (a transformation applied in place).
 using TUrbanLinkWriter = std::function<void(const TUrbanLinkRecord& Link, TFloatPointArrayEx& Points)>;

@@ -13,7 +13,7 @@ int32_t TUrbanPathData::WriteGisFile(const TUrbanLinkWriter& Write) {
             link.Classification.empty() ? link.DescriptiveTerm : link.DescriptiveTerm + " - " + link.Classification;
         ++n;
         CoordsToPoints(link.Coords, points);
-        Write(TUrbanLinkRecord{link.PathLinkID, link.StartNodeGradeSeparation, link.EndNodeGradeSeparation, term},
+        Write(TUrbanLinkRecord{link.PathLinkID, link.StartNodeGradeSeparation, link.EndNodeGradeSeparation, term, false},
               points);
     }
     fPathLinkDataList.Clear();
@@ -24,7 +24,7 @@ int32_t TUrbanPathData::WriteGisFile(const TUrbanLinkWriter& Write) {
         ++n;
         CoordsToPoints(link.StartPoint + " " + link.Endpoint, points);
         Write(TUrbanLinkRecord{link.ConnectingLinkID, link.StartNodeGradeSeparation, link.EndNodeGradeSeparation,
-                               kConnectingLink},
+                               kConnectingLink, true},
               points);
     }
     fConnectingLinkDataList.Clear();

@@ -1,6 +1,6 @@
 // Phase 3 reads the next road file on a second thread and writes what it found at that file's
-// turn: every output file, message, warning and error must be the same as when every file is
-// read in turn on one thread.
+// turn: every output file, message, warning, error and count of the run's summary must be the
+// same as when every file is read in turn on one thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,7 @@ struct TRun {
     std::map<std::string, std::string> Files;  // output file name -> bytes
     std::vector<std::string> Messages, Warnings;
     std::string Error;
+    TRunSummary Summary;  // of a completed run
 
     std::vector<std::string> UnknownTerms() const {
         std::vector<std::string> terms;
@@ -116,6 +117,7 @@ TRun Convert(const std::vector<std::string>& RoadFiles, TRoadJobOptions Options,
     try {
         TRoadNetworkData job;
         job.ConvertRoads(Options, events);
+        run.Summary = job.Summary();
     } catch (const std::exception& e) {
         run.Error = e.what();
     }
@@ -145,7 +147,13 @@ protected:
         EXPECT_EQ(ahead.Error, inTurn.Error);
         EXPECT_EQ(ahead.Messages, inTurn.Messages);
         EXPECT_EQ(ahead.Warnings, inTurn.Warnings);
+        EXPECT_EQ(SummaryLines(ahead.Summary), SummaryLines(inTurn.Summary));
         if (CompareFiles) {
+            // Every record of the network file is counted once.
+            const auto mid = inTurn.Files.find("ITN_network.mid");
+            if (inTurn.Error.empty() && mid != inTurn.Files.end()) {
+                EXPECT_EQ(std::count(mid->second.begin(), mid->second.end(), '\n'), inTurn.Summary.Links.Records());
+            }
             for (const char* name : {"ITN_network.mif", "ITN_network.mid", "VehicleUse.txt", "VehicleType.txt",
                                      "turn.txt"}) {
                 if (name == std::string("turn.txt") && !Options.TurnRestrictions) continue;
@@ -276,6 +284,15 @@ TEST_F(ReadAheadTest, LinksOfReadAheadFilesAreWrittenOnceInReadingOrder) {
     EXPECT_EQ(records, (std::vector<std::string>{"1,\"" + Toid(1) + "\"", "2,\"" + Toid(2) + "\"",
                                                  "3,\"" + Toid(3) + "_1\"", "4,\"" + Toid(3) + "_2\"",
                                                  "5,\"" + Toid(4) + "\""}));
+    // Link 2's version 2 is superseded; link 1 once and link 3 twice come again after they
+    // were written.
+    const TLinkCounts& counts = run.Summary.Links;
+    EXPECT_EQ(counts.RoadLinks, 5);
+    EXPECT_EQ(counts.SplitPieces, 2);
+    EXPECT_EQ(counts.ClosedLinkHalves, 0);
+    EXPECT_EQ(counts.Superseded, 1);
+    EXPECT_EQ(counts.Repeated, 3);
+    EXPECT_EQ(counts.Departed, 0);
     // Version 3 from file 2; link 3's first copy of file 2 (through 200,100).
     EXPECT_NE(mid.find("\"" + Toid(2) + "\",0,0,\"Local Street\",\"Single Carriageway\",3,"), std::string::npos);
     const std::string mif = run.Files.at("ITN_network.mif");

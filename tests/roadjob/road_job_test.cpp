@@ -44,7 +44,7 @@ public:
             TFloatPointArrayEx line;
             line.Pnt = {{0, -10}, {0, -20}};
             line.Count = 2;
-            Write(TUrbanLinkRecord{toid, 0, 0, kPath}, line);
+            Write(TUrbanLinkRecord{toid, 0, 0, kPath, false}, line);
         }
         return 2;
     }
