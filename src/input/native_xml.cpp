@@ -225,7 +225,7 @@ inline bool IsNameChar(char C) { return kNames.Class[static_cast<unsigned char>(
 
 // True when P..E (a start tag from its name up to, not including, its ">") is a name followed
 // by blank-separated attributes name="value" or name='value', with an optional "/" at the end.
-bool IsStrictStartTag(const char* P, const char* E) {
+[[gnu::noinline]] bool IsStrictStartTag(const char* P, const char* E) {
     if (P == E || !IsNameStart(*P)) return false;
     while (P < E && IsNameChar(*P)) ++P;
     for (;;) {
@@ -246,6 +246,11 @@ bool IsStrictStartTag(const char* P, const char* E) {
         if (close == nullptr) return false;
         P = static_cast<const char*>(close) + 1;
     }
+}
+
+// Raises EXmlParseError; kept out of the parser's hot paths.
+[[noreturn, gnu::cold, gnu::noinline]] void Refuse(const char* Reason, const std::string& Name = std::string()) {
+    throw EXmlParseError(Reason + Name);
 }
 
 class TXmlParser {
@@ -339,7 +344,7 @@ private:
 
     // Moves to the next "<" over blanks only; false at the end of the input. Raises
     // EXmlParseError when other text comes first.
-    bool SkipBlanksToLt() {
+    [[gnu::noinline]] bool SkipBlanksToLt() {
         for (;;) {
             char* p = In.Cur;
             while (p < In.End && IsBlank(*p)) ++p;
@@ -361,7 +366,7 @@ private:
         for (;;) {
             char* p = In.Cur;
             while (p < In.End && IsBlank(*p)) ++p;
-            if (FStrict && p != In.Cur) throw EXmlParseError("Blank after \"<\"");
+            if (FStrict && p != In.Cur) [[unlikely]] Refuse("Blank after \"<\"");
             In.Cur = p;
             if (p < In.End && (In.End - p >= kLookahead || In.AtEof())) return true;
             char* keep = In.Cur;
@@ -576,8 +581,8 @@ private:
             bool empty = false;
             const char* endp = nullptr;
             if (TryStartTag(Node, In.Cur, In.End, empty, endp)) {
-                if (FStrict && !IsStrictStartTag(In.Cur, endp - 1))
-                    throw EXmlParseError("Malformed start tag of element " + Node->FName);
+                if (FStrict && !IsStrictStartTag(In.Cur, endp - 1)) [[unlikely]]
+                    Refuse("Malformed start tag of element ", Node->FName);
                 In.Cur = const_cast<char*>(endp);
                 return empty;
             }
@@ -680,8 +685,7 @@ private:
             case xeStylesheet: {
                 node->FName = type == xeDeclaration ? "xml" : "xml-stylesheet";
                 FScratch.clear();
-                if (!ReadUntil("?>", FScratch, false) && FStrict)
-                    throw EXmlParseError("Missing \"?>\" at the end of the input");
+                if (!ReadUntil("?>", FScratch, false) && FStrict) Refuse("Missing \"?>\" at the end of the input");
                 bool empty = false;
                 const char* endp = nullptr;
                 ParseAttributes(node, FScratch.data(), FScratch.data() + FScratch.size(), false, empty, endp);
@@ -742,8 +746,7 @@ private:
                     default: node->FName = "Special", close = ">"; break;
                 }
                 FireNew(node);
-                if (!ReadUntil(close, node->FValue, true) && FStrict)
-                    throw EXmlParseError("Missing \"" + std::string(close) + "\" at the end of the input");
+                if (!ReadUntil(close, node->FValue, true) && FStrict) Refuse("Input ends before ", std::string(close));
                 FinishNode(node);
                 return;
             }
@@ -752,7 +755,8 @@ private:
 
     // Strict mode: "<!" only for comments, CDATA and a DOCTYPE at the top level (declarations
     // only inside its internal subset, elements never), and "<?" followed by a name. S is the text after "<" (Avail bytes).
-    static void CheckStrictMarkup(TXmlElementType Type, const TXmlNode* Parent, const char* S, size_t Avail) {
+    [[gnu::noinline]] static void CheckStrictMarkup(TXmlElementType Type, const TXmlNode* Parent, const char* S,
+                                                    size_t Avail) {
         const bool inDtd = Parent && Parent->FElementType == xeDoctype;
         switch (Type) {
             case xeElement:
@@ -815,7 +819,7 @@ private:
             return;
         }
         if (F.Node->FReportText) [[unlikely]] {
-            AppendText(FRun, Text, static_cast<size_t>(End - Text));  // the whole run, as written
+            AddReportedText(Text, End);
             return;
         }
         // After a child: only a run that is not blank can become a text node; when nodes are
@@ -837,18 +841,36 @@ private:
         F.HasCharData = true;
     }
 
-    // Hands a finished text run of an element that asked for its runs to the handler.
-    void ReportRun(TXmlNode* Node, const std::string& Run) {
+    // Elements that asked for their text runs (TXmlNode::ReportTextRuns), out of the hot paths:
+    // text after a child, kept whole as written.
+    [[gnu::noinline]] void AddReportedText(const char* Text, const char* End) {
+        AppendText(FRun, Text, static_cast<size_t>(End - Text));
+    }
+    // Hands a finished text run to the handler.
+    [[gnu::noinline]] void ReportRun(TXmlNode* Node, const std::string& Run) {
         if (Doc.NodeHandler && !Run.empty()) Doc.NodeHandler->NodeText(*Node, Run);
+    }
+    // A child starts: the run before it ends.
+    [[gnu::noinline]] void EndReportedRun(TFrame& F) {
+        std::string& run = F.HasSubtags ? FRun : F.Node->FValue;
+        F.HasSubtags = true;
+        ReportRun(F.Node, run);
+        run.clear();
+    }
+    // The element ends: its last run (or its only one, which also stays the value).
+    [[gnu::noinline]] void EndReportedElement(TFrame& F) {
+        if (F.HasSubtags) {
+            ReportRun(F.Node, FRun);
+            FRun.clear();
+        } else {
+            ReportRun(F.Node, F.Node->FValue);
+        }
     }
 
     // A child node starts: the text run before it ends.
     void EndTextRun(TFrame& F) {
         if (F.Node->FReportText) [[unlikely]] {
-            std::string& run = F.HasSubtags ? FRun : F.Node->FValue;
-            F.HasSubtags = true;
-            ReportRun(F.Node, run);
-            run.clear();
+            EndReportedRun(F);
             return;
         }
         if (!F.HasSubtags) {
@@ -905,6 +927,29 @@ private:
         }
     }
 
+    // An end tag that is not "</" + Name + ">" within the window: read on to its ">", and
+    // compare the name (ignoring blanks around it and ASCII letter case, but in strict mode).
+    [[gnu::noinline]] void CloseTagOtherwise(const std::string& Name) {
+        const char* gt = TagEnd("Missing \">\" in close tag of element ", Name);
+        const std::string_view text = TrimBlanks(std::string_view(In.Cur + 1, static_cast<size_t>(gt - In.Cur - 1)));
+        bool same;
+        if (FStrict) {
+            // The name as written right after "</", then blanks only.
+            const char* tag = In.Cur + 1;
+            const size_t n = Name.size();
+            same = static_cast<size_t>(gt - tag) >= n && std::memcmp(tag, Name.data(), n) == 0 &&
+                   TrimBlanks(std::string_view(tag + n, static_cast<size_t>(gt - tag) - n)).empty();
+        } else if (FSingleByte) {
+            std::string converted;
+            AppendText(converted, text);
+            same = SameTextAscii(converted, Name);
+        } else {
+            same = SameTextAscii(text, Name);
+        }
+        if (!same) throw EXmlParseError("Incorrect close tag in element " + Name);
+        In.Cur = const_cast<char*>(gt) + 1;
+    }
+
     // At the "/" of an end tag of the innermost open element.
     [[gnu::always_inline]] void CloseTag() {
         TFrame& f = FStack.back();
@@ -915,33 +960,10 @@ private:
         if (static_cast<size_t>(In.End - t) > n && std::memcmp(t, name.data(), n) == 0 && t[n] == '>') {
             In.Cur += 1 + n + 1;
         } else {
-            const char* gt = TagEnd("Missing \">\" in close tag of element ", name);
-            const std::string_view text = TrimBlanks(std::string_view(In.Cur + 1, static_cast<size_t>(gt - In.Cur - 1)));
-            bool same;
-            if (FStrict) {
-                // The name as written right after "</", then blanks only. (TagEnd may have
-                // moved the window: the tag starts at In.Cur.)
-                const char* tag = In.Cur + 1;
-                same = static_cast<size_t>(gt - tag) >= n && std::memcmp(tag, name.data(), n) == 0 &&
-                       TrimBlanks(std::string_view(tag + n, static_cast<size_t>(gt - tag) - n)).empty();
-            } else if (FSingleByte) {
-                std::string converted;
-                AppendText(converted, text);
-                same = SameTextAscii(converted, name);
-            } else {
-                same = SameTextAscii(text, name);
-            }
-            if (!same) throw EXmlParseError("Incorrect close tag in element " + name);
-            In.Cur = const_cast<char*>(gt) + 1;
+            CloseTagOtherwise(name);
         }
         if (node->FReportText) [[unlikely]] {
-            // The last run (or the only one, which also stays the value).
-            if (f.HasSubtags) {
-                ReportRun(node, FRun);
-                FRun.clear();
-            } else {
-                ReportRun(node, node->FValue);
-            }
+            EndReportedElement(f);
         } else if (f.HasSubtags) {
             // The value of an element with children: its first remaining text run, if any.
             if (!FRun.empty()) {
@@ -1032,12 +1054,12 @@ TXmlNode* TNativeXml::Root() const {
 // NewNode, Detach and Recycle run for every node of a file, from the tokenizer above: inline.
 [[gnu::always_inline]] inline TXmlNode* TNativeXml::NewNode(TXmlNode* AParent, int ADepth, TXmlElementType AType) {
     TXmlNode* n;
-    if (!FFree.empty()) {
-        n = FFree.back();
-        FFree.pop_back();
+    if (FFreeCount > 0) {
+        n = FFree[--FFreeCount];
     } else {
         FStorage.push_back(std::unique_ptr<TXmlNode>(new TXmlNode(this)));
         n = FStorage.back().get();
+        FFree.resize(FStorage.size());
     }
     n->FParent = AParent;
     n->FDepth = ADepth;
@@ -1070,7 +1092,7 @@ TXmlNode* TNativeXml::Root() const {
 [[gnu::always_inline]] inline void TNativeXml::Recycle(TXmlNode* Node) {
     if (Node->FNodes.empty()) {  // the usual case: a leaf
         Node->ResetForReuse();
-        FFree.push_back(Node);
+        FFree[FFreeCount++] = Node;
         return;
     }
     RecycleTree(Node);
@@ -1084,7 +1106,7 @@ void TNativeXml::RecycleTree(TXmlNode* Node) {
         FRecycleWork.pop_back();
         for (TXmlNode* c : n->FNodes) FRecycleWork.push_back(c);
         n->ResetForReuse();
-        FFree.push_back(n);
+        FFree[FFreeCount++] = n;
     }
 }
 
@@ -1105,10 +1127,12 @@ void TNativeXml::Clear() {
     // Every node object is free now. Keep a few for the next load and give back the rest (a
     // document loaded with KeepUndeletedNodes may have needed very many).
     constexpr size_t kKeepNodes = 256;
-    if (FStorage.size() > kKeepNodes && FFree.size() == FStorage.size()) {
+    if (FStorage.size() > kKeepNodes && FFreeCount == FStorage.size()) {
         FStorage.resize(kKeepNodes);
         FFree.clear();
         for (auto& n : FStorage) FFree.push_back(n.get());
+        FFree.shrink_to_fit();
+        FFreeCount = FFree.size();
         std::vector<TXmlNode*>().swap(FRecycleWork);
     }
 }

@@ -148,7 +148,7 @@ private:
     // Empties the node for reuse. Ordinary nodes keep their capacity for the next ones; what
     // a huge value or a very wide node took is given back (ShrinkStorage). The name and the
     // attribute text are overwritten on reuse.
-    void ResetForReuse() {
+    [[gnu::always_inline]] void ResetForReuse() {
         FValue.clear();
         FAttrs.clear();
         FNodes.clear();
@@ -296,7 +296,10 @@ private:
 
     std::vector<TXmlNode*> FRootNodes;
     std::vector<std::unique_ptr<TXmlNode>> FStorage;  // owns every node object
-    std::vector<TXmlNode*> FFree;                     // recycled, ready for reuse
+    // FFree[0, FFreeCount): recycled, ready for reuse. FFree has a slot for every node object,
+    // so that recycling a node is a plain store.
+    std::vector<TXmlNode*> FFree;
+    size_t FFreeCount = 0;
     std::vector<TXmlNode*> FRecycleWork;
     int64_t FPosition = 0;
     int64_t FFileSize = 0;
