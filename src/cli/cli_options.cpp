@@ -34,6 +34,41 @@ std::string WritableCodepages() {
     return list;
 }
 
+// Edit distance of two names, a swap of neighbours counting as one edit.
+size_t EditDistance(const std::string& A, const std::string& B) {
+    std::vector<std::vector<size_t>> d(A.size() + 1, std::vector<size_t>(B.size() + 1));
+    for (size_t i = 0; i <= A.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= B.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= A.size(); ++i) {
+        for (size_t j = 1; j <= B.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (A[i - 1] == B[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && A[i - 1] == B[j - 2] && A[i - 2] == B[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[A.size()][B.size()];
+}
+
+// The long option Argument (an unknown one, value included) was most likely meant as, or
+// empty when no single option is close: one whose name starts with what was typed, or is
+// at most two edits away.
+std::string CloseOption(const CLI::App& App, const std::string& Argument) {
+    std::string typed = Argument.substr(0, Argument.find('='));
+    typed.erase(0, typed.find_first_not_of('-'));
+    if (typed.empty()) return std::string();
+    std::vector<std::pair<size_t, std::string>> close;  // distance, name
+    for (const CLI::Option* option : App.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            const size_t distance = EditDistance(Lower(typed), name);
+            const bool prefix = typed.size() >= 3 && name.rfind(Lower(typed), 0) == 0;
+            if (distance <= 2 || prefix) close.emplace_back(prefix ? 0 : distance, name);
+        }
+    }
+    if (close.empty()) return std::string();
+    std::sort(close.begin(), close.end());
+    if (close.size() > 1 && close[0].first == close[1].first) return std::string();
+    return "--" + close[0].second;
+}
+
 // Text broken at blanks into lines of at most 90 characters.
 std::string Wrapped(const std::string& Text) {
     std::string out, line;
@@ -64,9 +99,14 @@ const char* const kHelpFooter =
     "           --geojson-wgs84 RFC 7946 GeoJSON in WGS 84 longitude/latitude, no crs member.\n"
     "  csv      the attribute table of ITN_network without geometry.\n"
     "\n"
+    "Files: FILE arguments without an option are road files, read after those of --roads; at\n"
+    "least one road file or urban paths file is needed.\n"
+    "\n"
     "Output: stdout receives the lines of the window's message list (\"i / n\" per file and\n"
-    "pass, notices, \"Done in ...\"); stderr the phase texts and a progress bar when it is a\n"
-    "terminal, warnings, and the error of a failed run. --quiet leaves only warnings and errors.\n"
+    "pass, notices, \"Done in ...\", then what was written: records by kind, links left out,\n"
+    "turn restrictions, the output folder and its files with their sizes); stderr the phase\n"
+    "texts and a progress bar when it is a terminal, warnings, and the error of a failed run.\n"
+    "--quiet leaves only warnings and errors.\n"
     "The output files appear when the whole run has completed; a failed or stopped run leaves\n"
     "the output folder as it was.\n"
     "Exit status: 0 success, 1 the conversion failed, 2 usage error, 128 + the signal's number\n"
@@ -136,6 +176,11 @@ TParseOutcome ParseCliOptions(int argc, const char* const* argv, TCliOptions& Op
         ->type_name("FILE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    // Bare file names, as the shell completes them: road files after those of --roads.
+    std::vector<std::string> bareFiles;
+    app.add_option("files", bareFiles, "road files as with --roads, read after those")->type_name("FILE");
+    // Unknown options are reported here, with the option most likely meant.
+    app.allow_extras();
     for (const TJobOption& option : JobOptions()) {
         if (option.Id == TJobOptionId::OutputFormat) continue;
         std::string help = option.Help;
@@ -161,6 +206,17 @@ TParseOutcome ParseCliOptions(int argc, const char* const* argv, TCliOptions& Op
         return TParseOutcome::ExitSuccess;
     } catch (const CLI::ParseError& e) {
         Err = std::string(e.what()) + hint;
+        return TParseOutcome::UsageError;
+    }
+    if (!app.remaining().empty()) {
+        const std::vector<std::string> extras = app.remaining();
+        Err = extras.size() == 1 ? "The following argument was not expected:" : "The following arguments were not expected:";
+        for (const std::string& extra : extras) {
+            Err += " " + extra;
+            const std::string meant = extra.rfind('-', 0) == 0 ? CloseOption(app, extra) : std::string();
+            if (!meant.empty()) Err += " (did you mean " + meant + "?)";
+        }
+        Err += hint;
         return TParseOutcome::UsageError;
     }
     if (version || formats) {
@@ -198,6 +254,12 @@ TParseOutcome ParseCliOptions(int argc, const char* const* argv, TCliOptions& Op
         return TParseOutcome::UsageError;
     }
     Options.Codepage = static_cast<uint16_t>(codepage);
+    Options.RoadFiles.insert(Options.RoadFiles.end(), bareFiles.begin(), bareFiles.end());
+    if (Options.RoadFiles.empty() && Options.UrbanFiles.empty()) {
+        Err = "Nothing to convert: give road files (--roads=FILE, or FILE alone) or urban path files (--urban=FILE)" +
+              hint;
+        return TParseOutcome::UsageError;
+    }
     return TParseOutcome::Run;
 }
 

@@ -180,7 +180,7 @@ int RunConversion(const TCliOptions& Options, std::ostream& Out, std::ostream& E
             events.XmlProgress = [&](TNativeXml&, int32_t Size) { bar.Advance(Size); };
         }
 
-        RunConversionJob(job, Options.UrbanFiles, jobEvents);
+        const TRunSummary summary = RunConversionJob(job, Options.UrbanFiles, jobEvents);
         if (Options.PhaseTimes) {
             markPhase("");
             for (size_t i = 0; i + 1 < phases.size(); ++i) {
@@ -193,8 +193,10 @@ int RunConversion(const TCliOptions& Options, std::ostream& Out, std::ostream& E
             }
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!Options.Quiet)
+        if (!Options.Quiet) {
             Out << DoneLine(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) << '\n';
+            for (const std::string& line : SummaryLines(summary)) Out << line << '\n';
+        }
         Out.flush();
         if (!Out) {
             Err << "Cannot write to standard output" << std::endl;

@@ -18,9 +18,9 @@ std::string CheckRunFiles(const TCliOptions& Options);
 // the process at once.
 void InstallStopHandlers();
 
-// Runs the conversion. Out receives the message list lines and "Done in ..." (nothing with
-// Options.Quiet); Err the warnings, the phase texts and progress bar (only when ShowProgress)
-// and, on failure, the error's message.
+// Runs the conversion. Out receives the message list lines, "Done in ..." and the summary of
+// what was written (nothing with Options.Quiet); Err the warnings, the phase texts and
+// progress bar (only when ShowProgress) and, on failure, the error's message.
 // Returns the exit status: 0 success, 1 failure, 128 + signal when stopped by a signal.
 int RunConversion(const TCliOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress);
 

@@ -70,11 +70,24 @@ protected:
         return run;
     }
 
-    // The stdout lines with the elapsed time of the last line blanked.
+    // The stdout lines up to "Done in ..." with its elapsed time blanked; the summary after
+    // it is checked on its own (SummaryOf).
     static std::string Messages(const std::string& Out) {
         const size_t done = Out.rfind("Done in ");
         if (done == std::string::npos) return Out;
-        return Out.substr(0, done) + "Done in hh:mm:ss" + Out.substr(Out.find(" (hh:mm:ss)", done));
+        const size_t end = Out.find('\n', done);
+        return Out.substr(0, done) + "Done in hh:mm:ss" +
+               Out.substr(Out.find(" (hh:mm:ss)", done), end == std::string::npos ? std::string::npos : end + 1 - Out.find(" (hh:mm:ss)", done));
+    }
+
+    // The lines after "Done in ...".
+    static std::vector<std::string> SummaryOf(const std::string& Out) {
+        std::vector<std::string> lines;
+        const size_t done = Out.rfind("Done in ");
+        if (done == std::string::npos) return lines;
+        std::istringstream rest(Out.substr(Out.find('\n', done) + 1));
+        for (std::string line; std::getline(rest, line);) lines.push_back(line);
+        return lines;
     }
 
     void ExpectSameFile(const fs::path& Expected, const fs::path& Actual) {
@@ -284,11 +297,154 @@ TEST_F(CliTest, ShapefileNamesColumnsInTenCharacters) {
     EXPECT_NE(text.find("natureRoad: String (40.0)"), std::string::npos) << text;
 }
 
-TEST_F(CliTest, RunWithoutRoadFiles) {
-    const TRun run = Run({"--out=" + (dir / "out").string(), "--format=mif", "--turn-restrictions=on"});
+// After "Done in ..." what was written: records by kind, links left out, turn restrictions,
+// the folder and its files. Two tiles (departed, superseded and repeated links, closed links
+// in halves, a ferry without its nodes) and a tile with urban paths (links divided at
+// connecting nodes).
+TEST_F(CliTest, SummaryCountsWhatWasWritten) {
+    const std::string urban = std::string(ITN_TEST_DATA_DIR) + "/urban";
+    const struct {
+        const char* name;
+        std::vector<std::string> inputs;
+        std::vector<std::string> lines;  // before the folder
+    } cases[] = {
+        {"two_tiles",
+         {kData + "/roads_a.gml", kData + "/roads_b.gml"},
+         {"Records written: 13",
+          "  road links: 12 (0 pieces of links divided at connecting nodes, 4 halves of closed links)",
+          "  path links: 0", "  connecting links: 0", "  ferry links: 1",
+          "Links left out: 1 departed, 2 superseded, 1 repeated (each written once), 1 ferry link without ferry nodes",
+          "Turn restrictions written: 1 No Turn, 2 No Turn through several links, 1 Mandatory Turn"}},
+        {"urban",
+         {urban + "/roads_joined_by_paths.gml", "--urban=" + urban + "/paths_first_file.gml",
+          "--urban=" + urban + "/paths_second_file.gml"},
+         {"Records written: 12",
+          "  road links: 5 (3 pieces of links divided at connecting nodes, 0 halves of closed links)",
+          "  path links: 3", "  connecting links: 4", "  ferry links: 0", "Links left out: 0 departed, 0 superseded",
+          "Turn restrictions written: 1 No Turn, 1 No Turn through several links, 1 Mandatory Turn"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        std::vector<std::string> args = {"-o", out.string(), "-f", "mif", "--turn-restrictions=on"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        const TRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> summary = SummaryOf(run.out);
+        ASSERT_EQ(summary.size(), c.lines.size() + 1 + kMifFiles.size()) << run.out;
+        EXPECT_EQ(std::vector<std::string>(summary.begin(), summary.begin() + c.lines.size()), c.lines);
+        EXPECT_EQ(summary[c.lines.size()], "Output folder: " + fs::absolute(out).string() + "/");
+        // Every record of the .mid is counted once.
+        const std::string mid = ReadAll(out / "ITN_network.mid");
+        EXPECT_EQ("Records written: " + std::to_string(std::count(mid.begin(), mid.end(), '\n')), summary[0]);
+        // The files of the folder by name, each with its size.
+        std::vector<std::string> files(summary.begin() + c.lines.size() + 1, summary.end());
+        const std::vector<std::string> names = {"ITN_network.mid", "ITN_network.mif", "VehicleType.txt",
+                                                "VehicleUse.txt", "turn.txt"};
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(files[i].rfind("  " + names[i] + " (", 0), 0u) << files[i];
+            const uintmax_t size = fs::file_size(out / names[i]);
+            const std::string shown = files[i].substr(names[i].size() + 4);
+            EXPECT_TRUE(size < 1000 ? shown == std::to_string(size) + " bytes)" : shown.find(" kB)") != std::string::npos)
+                << files[i];
+        }
+    }
+}
+
+// A road file without road features gives a network file without records, with a warning.
+TEST_F(CliTest, RunWithoutRoadFeatures) {
+    WriteAll(dir / "other.xml", "<?xml version=\"1.0\"?>\n<catalogue/>\n");
+    const TRun run = Run({"--out=" + (dir / "out").string(), "--format=mif", "--turn-restrictions=on",
+                          "--roads=" + (dir / "other.xml").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Messages(run.out), "Done in hh:mm:ss (hh:mm:ss)\n");
+    EXPECT_EQ(Messages(run.out), "1 / 1\n1 / 1\n1 / 1\nDone in hh:mm:ss (hh:mm:ss)\n");
+    EXPECT_EQ(run.err, "Warning: No ITN road features found in " + (dir / "other.xml").string() + "\n");
     ExpectOutputs("no_roads", dir / "out", kMifFiles);
+}
+
+// The same in TAB: a table of no records that GDAL opens like the other formats' files.
+TEST_F(CliTest, TabWithoutRecordsOpensInGdal) {
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is not installed";
+    if (Run({"--formats"}).out.find("MapInfo TAB (default): available") == std::string::npos)
+        GTEST_SKIP() << "the TAB module cannot be loaded";
+    WriteAll(dir / "other.xml", "<?xml version=\"1.0\"?>\n<catalogue/>\n");
+    const fs::path out = dir / "out";
+    const TRun run = Run({"--out=" + out.string(), "--format=tab", "--quiet", "--roads=" + (dir / "other.xml").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string info = "ogrinfo -ro -al -so " + Quote((out / "ITN_network.tab").string()) + " > " +
+                             Quote((dir / "ogrinfo.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(info.c_str()), 0);
+    const std::string text = ReadAll(dir / "ogrinfo.txt");
+    EXPECT_NE(text.find("Feature Count: 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("ZlevelFrom: Integer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+}
+
+// Usage errors as the user sees them: nothing to convert, unknown options with the option most
+// likely meant; nothing is written.
+TEST_F(CliTest, UsageErrorsNameTheProblem) {
+    const std::string out = "--out=" + (dir / "out").string(), road = kData + "/roads_a.gml";
+    const std::string hint = "\nRun with --help for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{out}, "Nothing to convert: give road files (--roads=FILE, or FILE alone) or urban path files (--urban=FILE)"},
+        {{out, "--format=mif", "--turn-restrictions=on"},
+         "Nothing to convert: give road files (--roads=FILE, or FILE alone) or urban path files (--urban=FILE)"},
+        {{out, "--rods=" + road}, "The following argument was not expected: --rods=" + road + " (did you mean --roads?)"},
+        {{out, road, "--frmat", "mif"}, "The following argument was not expected: --frmat (did you mean --format?)"},
+        {{out, road, "--turn=on"},
+         "The following argument was not expected: --turn=on (did you mean --turn-restrictions?)"},
+        {{out, road, "--Urban=x"}, "The following argument was not expected: --Urban=x (did you mean --urban?)"},
+        // Three options are as close: none is named.
+        {{out, road, "--attribute=on"}, "The following argument was not expected: --attribute=on"},
+        {{out, road, "--colour=red"}, "The following argument was not expected: --colour=red"},
+        {{out, road, "--rods", "-x"},
+         "The following arguments were not expected: --rods (did you mean --roads?) -x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const TRun run = Run(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err + hint);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+}
+
+// File names without an option are road files, read after those of --roads: the same run as
+// with every file given by --roads in that order.
+TEST_F(CliTest, BareFileArgumentsAreRoadFiles) {
+    const std::string a = kData + "/roads_a.gml", b = kData + "/roads_b.gml";
+    const struct {
+        std::vector<std::string> files;
+        std::vector<std::string> order;  // the same files by --roads
+    } cases[] = {
+        {{a, b}, {a, b}},
+        {{"--roads=" + b, a}, {b, a}},
+        {{b, "--roads=" + a}, {a, b}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files[0] + " " + c.files[1]);
+        const fs::path bare = dir / ("bare" + std::to_string(++n)), named = dir / ("named" + std::to_string(n));
+        std::vector<std::string> args = {"--format=mif", "--turn-restrictions=on", "-o", bare.string()};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const TRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        args = {"--format=mif", "--turn-restrictions=on", "-o", named.string()};
+        for (const std::string& file : c.order) args.push_back("--roads=" + file);
+        const TRun expected = Run(args);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        EXPECT_EQ(Messages(run.out), Messages(expected.out));
+        for (const std::string& file : kMifFiles) ExpectSameFile(named / file, bare / file);
+    }
+    // Against the fixture: the two tiles in order.
+    const TRun run = Run({"--format=mif", "--turn-restrictions=on", "--attribute2=on", "--attributec=on", "-o",
+                          (dir / "fixture").string(), a, b});
+    EXPECT_EQ(Messages(run.out), kTwoTileMessages);
+    ExpectOutputs("two_tiles", dir / "fixture", kMifFiles);
 }
 
 TEST_F(CliTest, MifIsReadBackByOgr) {
@@ -431,11 +587,12 @@ TEST_F(CliTest, UnusableFilesAndUsageErrors) {
     EXPECT_EQ(run.err, "Cannot open file \"" + missing + "\". No such file or directory\n");
     EXPECT_FALSE(fs::exists(dir / "out" / "VehicleUse.txt"));
 
-    run = Run({"--out=" + (dir / "plain.txt").string()});
+    const std::string road = "--roads=" + kData + "/roads_a.gml";
+    run = Run({"--out=" + (dir / "plain.txt").string(), road});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Output folder \"" + (dir / "plain.txt").string() + "\" is not a folder\n");
 
-    run = Run({"--out=" + (dir / "plain.txt" / "sub").string()});
+    run = Run({"--out=" + (dir / "plain.txt" / "sub").string(), road});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Cannot create output folder"), std::string::npos) << run.err;
 
