@@ -171,10 +171,12 @@ TParseOutcome ParseCliOptions(int argc, const char* const* argv, TCliOptions& Op
     app.add_option("--roads", Options.RoadFiles, "road file (.gml, .xml or .gz); repeat, read in order")
         ->type_name("FILE")
         ->expected(1)
+        ->allow_extra_args(false)  // a file after it is a bare file argument
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--urban", Options.UrbanFiles, "urban paths file; repeat, read in order")
         ->type_name("FILE")
         ->expected(1)
+        ->allow_extra_args(false)  // a file after it is a bare file argument
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     // Bare file names, as the shell completes them: road files after those of --roads.
     std::vector<std::string> bareFiles;

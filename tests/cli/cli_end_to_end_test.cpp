@@ -414,27 +414,33 @@ TEST_F(CliTest, UsageErrorsNameTheProblem) {
 }
 
 // File names without an option are road files, read after those of --roads: the same run as
-// with every file given by --roads in that order.
+// with every file given by --roads in that order. A file after --roads or --urban FILE is one
+// of them.
 TEST_F(CliTest, BareFileArgumentsAreRoadFiles) {
     const std::string a = kData + "/roads_a.gml", b = kData + "/roads_b.gml";
+    const std::string urban = std::string(ITN_TEST_DATA_DIR) + "/../../data/sample/urban_paths.gml";
     const struct {
         std::vector<std::string> files;
-        std::vector<std::string> order;  // the same files by --roads
+        std::vector<std::string> named;  // the same run with options only
     } cases[] = {
-        {{a, b}, {a, b}},
-        {{"--roads=" + b, a}, {b, a}},
-        {{b, "--roads=" + a}, {a, b}},
+        {{a, b}, {"--roads=" + a, "--roads=" + b}},
+        {{"--roads=" + b, a}, {"--roads=" + b, "--roads=" + a}},
+        {{b, "--roads=" + a}, {"--roads=" + a, "--roads=" + b}},
+        {{"--roads", b, a}, {"--roads=" + b, "--roads=" + a}},
+        {{"--urban=" + urban, a}, {"--roads=" + a, "--urban=" + urban}},
+        {{"--urban", urban, b, a}, {"--roads=" + b, "--roads=" + a, "--urban=" + urban}},
     };
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.files[0] + " " + c.files[1]);
         const fs::path bare = dir / ("bare" + std::to_string(++n)), named = dir / ("named" + std::to_string(n));
+        SCOPED_TRACE(bare.filename().string());
         std::vector<std::string> args = {"--format=mif", "--turn-restrictions=on", "-o", bare.string()};
         args.insert(args.end(), c.files.begin(), c.files.end());
         const TRun run = Run(args);
         ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
         args = {"--format=mif", "--turn-restrictions=on", "-o", named.string()};
-        for (const std::string& file : c.order) args.push_back("--roads=" + file);
+        args.insert(args.end(), c.named.begin(), c.named.end());
         const TRun expected = Run(args);
         ASSERT_EQ(expected.status, 0) << expected.err;
         EXPECT_EQ(Messages(run.out), Messages(expected.out));
