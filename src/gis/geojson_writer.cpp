@@ -1,6 +1,7 @@
 #include "gis/geojson_writer.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "gis/gis_functions.h"
 
@@ -58,6 +59,21 @@ bool IsJsonNumber(std::string_view t) {
     return i == n;
 }
 
+// A longitude or latitude to 7 decimals (about a centimetre, as RFC 7946 suggests), without
+// trailing zeros.
+void AppendDegrees(std::string& out, double value) {
+    char text[48];
+    int n = std::snprintf(text, sizeof text, "%.7f", value);
+    if (n <= 0 || n >= static_cast<int>(sizeof text)) {
+        AppendFloatInv(out, value);
+        return;
+    }
+    while (text[n - 1] == '0') --n;
+    if (text[n - 1] == '.') --n;
+    const std::string_view shown(text, static_cast<size_t>(n));
+    out += shown == "-0" ? std::string_view("0") : shown;
+}
+
 void AppendCut(std::string& out, const std::string& v, size_t pos, size_t len) {
     if (pos < v.size()) out.append(v, pos, len);
 }
@@ -75,6 +91,7 @@ void TGISWriteGeoJSON::Emit() {
 void TGISWriteGeoJSON::StartHeader(int32_t NumFields, TObjectTypes ObjectTypes) {
     TGISWrite::StartHeader(NumFields, ObjectTypes);
     FOutName = FileName.empty() ? std::string() : FileName + ".geojson";
+    FDegrees = epsg == 4326;
     GeoJSON.clear();
     FBuf.clear();
     s = std::make_unique<TFlexWriter>(FOutName);
@@ -129,7 +146,7 @@ void TGISWriteGeoJSON::WriteProperties() {
             case gfSmallInt:
             case gfDecimal:
             case gfFloat: AppendNumber(info, v); break;
-            case gfLogical: FBuf += IsTrueText(v) ? "\"true\"" : "\"false\""; break;
+            case gfLogical: FBuf += IsTrueText(v) ? "true" : "false"; break;
             case gfDate:
                 FBuf += '"';
                 AppendCut(FBuf, v, 0, 4), FBuf += '-', AppendCut(FBuf, v, 4, 2), FBuf += '-', AppendCut(FBuf, v, 6, 2);
@@ -180,12 +197,20 @@ void TGISWriteGeoJSON::WriteCoordinates(const TFloatPointArrayEx& SegList) {
     for (int32_t j = 0; j < SegList.Count; ++j) {
         if (j > 0) FBuf += ',';
         FBuf += '[';
-        AppendFloatInv(FBuf, SegList.Pnt[j].x);
+        AppendCoordinate(SegList.Pnt[j].x);
         FBuf += ',';
-        AppendFloatInv(FBuf, SegList.Pnt[j].y);
+        AppendCoordinate(SegList.Pnt[j].y);
         FBuf += ']';
     }
     FBuf += ']';
+}
+
+void TGISWriteGeoJSON::AppendCoordinate(double Value) {
+    if (FDegrees) {
+        AppendDegrees(FBuf, Value);
+    } else {
+        AppendFloatInv(FBuf, Value);
+    }
 }
 
 void TGISWriteGeoJSON::WriteSection(int32_t Index, const TFloatPointArrayEx& SegList) {
@@ -213,9 +238,9 @@ void TGISWriteGeoJSON::WriteSection(int32_t Index, const TFloatPointArrayEx& Seg
             FBuf += FPositions == 0 ? '[' : ',';
             ++FPositions;
             FBuf += '[';
-            AppendFloatInv(FBuf, SegList.Pnt[j].x);
+            AppendCoordinate(SegList.Pnt[j].x);
             FBuf += ',';
-            AppendFloatInv(FBuf, SegList.Pnt[j].y);
+            AppendCoordinate(SegList.Pnt[j].y);
             FBuf += ']';
         }
         if (last) FBuf += FPositions == 0 ? "[]" : "]";
@@ -230,9 +255,9 @@ void TGISWriteGeoJSON::AddPoint(double X, double Y, const std::string& Attrib) {
     FBuf.clear();
     WriteAttributes(Attrib);
     FBuf += "{\"type\":\"Point\",\"coordinates\":[";
-    AppendFloatInv(FBuf, X);
+    AppendCoordinate(X);
     FBuf += ',';
-    AppendFloatInv(FBuf, Y);
+    AppendCoordinate(Y);
     FBuf += "]}}";
     Emit();
 }

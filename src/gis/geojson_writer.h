@@ -1,5 +1,7 @@
 // GeoJSON feature collection, compact (no blank, no line break), written to FileName.geojson
-// or, with an empty FileName, into the public field GeoJSON at Close.
+// or, with an empty FileName, into the public field GeoJSON at Close. Logical values are JSON
+// true and false; coordinates in WGS 84 (epsg 4326) have 7 decimals, others 15 significant
+// digits.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +32,13 @@ private:
     void WriteAttributes(const std::string& Attrib);
     void WriteProperties();
     void WriteCoordinates(const TFloatPointArrayEx& SegList);
+    void AppendCoordinate(double Value);
     void AppendNumber(const TFieldInfo& info, const std::string& value);
     void Emit();
 
     std::unique_ptr<TFlexWriter> s;
     std::string FOutName;        // the file of this run; empty when writing into GeoJSON
+    bool FDegrees = false;       // WGS 84: coordinates to 7 decimals
     bool FGeometryOpen = false;  // the current feature's geometry takes sections
     bool FMulti = false;         // the current region feature is a MultiPolygon
     int32_t FPositions = 0;      // positions written into the current MultiPoint

@@ -891,6 +891,63 @@ TEST_F(CliTest, KmlAndWgs84GeoJsonLieInGreatBritain) {
     }
 }
 
+// GeoJSON's logical columns are JSON true and false: GDAL reads them as booleans, with the
+// values the MIF output has. In WGS 84 a coordinate has at most 7 decimals.
+TEST_F(CliTest, GeoJsonLogicalsAreBooleansAndDegreesHaveSevenDecimals) {
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::string sample = std::string(ITN_TEST_DATA_DIR) + "/../../data/sample";
+    // Each Trunk and Primary value as ogrinfo reads it, in record order.
+    auto logicals = [&](const std::vector<std::string>& FormatArgs, const std::string& File) {
+        std::vector<std::string> args = FormatArgs;
+        for (const std::string& arg : {"--out=" + (dir / File).string(), std::string("--quiet"), sample + "/roads_0001.gml",
+                                       sample + "/roads_0002.gz", "--urban=" + sample + "/urban_paths.gml"})
+            args.push_back(arg);
+        EXPECT_EQ(Run(args).status, 0);
+        const fs::path text = dir / (File + ".ogrinfo");
+        EXPECT_EQ(std::system(("ogrinfo -ro -al " + Quote((dir / File / File).string()) + " > " + Quote(text.string()) +
+                               " 2>&1").c_str()),
+                  0);
+        std::vector<std::string> values;
+        std::istringstream lines(ReadAll(text));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  Trunk (", 0) == 0 || line.rfind("  Primary (", 0) == 0) values.push_back(line);
+        }
+        return std::make_pair(values, ReadAll(text));
+    };
+    const auto [mif, mifText] = logicals({"-f", "mif"}, "ITN_network.mif");
+    ASSERT_GT(mif.size(), 800u);
+    for (const bool wgs84 : {false, true}) {
+        SCOPED_TRACE(wgs84 ? "WGS 84" : "British National Grid");
+        std::vector<std::string> args = {"-f", "geojson"};
+        if (wgs84) args.push_back("--geojson-wgs84");
+        const auto [json, jsonText] = logicals(args, "ITN_network.geojson");
+        EXPECT_NE(jsonText.find("Trunk: Integer(Boolean)"), std::string::npos) << jsonText.substr(0, 2000);
+        EXPECT_NE(jsonText.find("Primary: Integer(Boolean)"), std::string::npos);
+        ASSERT_EQ(json.size(), mif.size());
+        size_t trues = 0;
+        for (size_t i = 0; i < mif.size(); ++i) {
+            const std::string value = mif[i].substr(mif[i].find(" = ") + 3);  // True, False; F for urban links
+            const bool isTrue = value == "True" || value == "T";
+            trues += isTrue;
+            EXPECT_EQ(json[i], mif[i].substr(0, mif[i].find(" (")) + " (Integer(Boolean)) = " + (isTrue ? "1" : "0"));
+        }
+        EXPECT_GT(trues, 0u);
+        // The decimals of every number in the coordinates.
+        const std::string text = ReadAll(dir / "ITN_network.geojson" / "ITN_network.geojson");
+        size_t most = 0;
+        for (size_t at = text.find("\"coordinates\":"); at != std::string::npos; at = text.find("\"coordinates\":", at + 1)) {
+            const std::string coordinates = text.substr(at, text.find('}', at) - at);
+            for (size_t dot = coordinates.find('.'); dot != std::string::npos; dot = coordinates.find('.', dot + 1))
+                most = std::max(most, coordinates.find_first_not_of("0123456789", dot + 1) - dot - 1);
+        }
+        if (wgs84) {
+            EXPECT_EQ(most, 7u);
+        } else {
+            EXPECT_LE(most, 3u);  // British National Grid as the input gives it
+        }
+    }
+}
+
 // A coordinate that has no place in WGS 84 ends the run with an error instead of being
 // written as "INF". (Far larger values, such as 1e300, are refused when they are read.)
 TEST_F(CliTest, CoordinatesOutsideWgs84FailTheRun) {

@@ -50,15 +50,47 @@ TEST(GeoJsonWriter, PropertiesAndLineGeometries) {
     EXPECT_EQ(w.GeoJSON,
               head +
                   "{\"type\":\"Feature\",\"properties\":{\"Name\":\"say \\\"hi\\\" \\\\ now\",\"ID\":1,\"Len\":2.5,"
-                  "\"Open\":\"true\",\"Since\":\"2023-04-15\",\"At\":\"12:34:56.789\","
+                  "\"Open\":true,\"Since\":\"2023-04-15\",\"At\":\"12:34:56.789\","
                   "\"Stamp\":\"2023-04-15T12:34:56.789\",\"H\":5},"
                   "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,4.5]]}},"
                   "{\"type\":\"Feature\",\"properties\":{\"Name\":\"tab\\there\",\"ID\":2,\"Len\":null,"
-                  "\"Open\":\"false\",\"Since\":\"--\",\"At\":\"::.\",\"Stamp\":\"--T::.\",\"H\":0.5},"
+                  "\"Open\":false,\"Since\":\"--\",\"At\":\"::.\",\"Stamp\":\"--T::.\",\"H\":0.5},"
                   "\"geometry\":{\"type\":\"MultiLineString\",\"coordinates\":[[[1,2],[3,4.5]],[[5,6],[7,8]]]}},"
-                  "{\"type\":\"Feature\",\"properties\":{\"Name\":\"x\",\"ID\":3,\"Len\":-1,\"Open\":\"false\","
+                  "{\"type\":\"Feature\",\"properties\":{\"Name\":\"x\",\"ID\":3,\"Len\":-1,\"Open\":false,"
                   "\"Since\":\"2023--\",\"At\":\"12:34:.\",\"Stamp\":\"2023-04-15T12::.\",\"H\":0},"
                   "\"geometry\":null}]}");
+}
+
+// WGS 84 coordinates to 7 decimals (about a centimetre), without trailing zeros or a negative
+// zero; other coordinate systems keep 15 significant digits.
+TEST(GeoJsonWriter, Wgs84CoordinatesHaveSevenDecimals) {
+    struct Case {
+        int32_t epsg;
+        std::vector<TFloatPoint> points;
+        std::string coordinates;
+    };
+    const Case cases[] = {
+        {4326, {{-1.234567891234, 51.50000004}, {0.00000004, -0.00000004}}, "[[-1.2345679,51.5],[0,0]]"},
+        {4326, {{-0.00000006, 179.99999999}, {2, -3.1}}, "[[-0.0000001,180],[2,-3.1]]"},
+        {27700, {{530000.123456789, 180000.25}, {1.5, 0}}, "[[530000.123456789,180000.25],[1.5,0]]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coordinates);
+        TGISWriteGeoJSON w;
+        w.epsg = c.epsg;
+        w.StartHeader(1, otPline);
+        w.AddField("ID", gfInteger, 0, 0);
+        w.AddObject(1, false, "1");
+        TFloatPointArrayEx line;
+        line.Pnt = c.points;
+        line.Count = static_cast<int32_t>(c.points.size());
+        w.AddSection(1, line);
+        w.AddPoint(c.points[0].x, c.points[0].y, "2");
+        w.Close();
+        EXPECT_NE(w.GeoJSON.find("\"coordinates\":" + c.coordinates + "}"), std::string::npos) << w.GeoJSON;
+        const std::string first = c.coordinates.substr(1, c.coordinates.find(']'));
+        EXPECT_NE(w.GeoJSON.find("{\"type\":\"Point\",\"coordinates\":" + first + "}"), std::string::npos) << w.GeoJSON;
+    }
 }
 
 TEST(GeoJsonWriter, PolygonsMultiPolygonsAndPoints) {
