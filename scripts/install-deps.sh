@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libisal-dev libpugixml-dev libcli11-dev libproj-dev
   qt6-base-dev libgl-dev
-  libgdal-dev gdal-bin
+  libgdal-dev gdal-bin libsqlite3-dev python3-gdal
   libgtest-dev libgmock-dev
   dpkg-dev man-db bash-completion
   gzip python3

@@ -4,6 +4,7 @@
 #include "gis/geojson_writer.h"
 #include "gis/gis_writer.h"
 #include "gis/gml2_writer.h"
+#include "gis/gpkg_writer.h"
 #include "gis/kml_writer.h"
 #include "gis/mfal_writer.h"
 #include "gis/mif_writer.h"
@@ -29,6 +30,7 @@ std::unique_ptr<TGISWrite> TGISWrite::GetGISObject(TGISFormat Inp) {
         case gfDBF: return std::make_unique<TGISWriteDBF>();
         case gfGeoJSON: return std::make_unique<TGISWriteGeoJSON>();
         case gfMIF8: return std::make_unique<TGISWriteMIF8>();
+        case gfGPKG: return std::make_unique<TGISWriteGPKG>();
         default: return std::make_unique<TGISWriteMIF>();
     }
 }

@@ -22,7 +22,7 @@ enum TGISField : uint8_t {
 
 enum TGISFormat : uint8_t {
     gfMIF = 0, gfDBF = 1, gfSHP = 2, gfCSV = 3, gfArray = 4, gfMITAB = 5,
-    gfGML2 = 6, gfKML2 = 7, gfGeoJSON = 8, gfMFAL = 9, gfMIF8 = 10
+    gfGML2 = 6, gfKML2 = 7, gfGeoJSON = 8, gfMFAL = 9, gfMIF8 = 10, gfGPKG = 11
 };
 
 struct TFieldInfo {

@@ -5,6 +5,7 @@
 #include "gis/dbf_writer.h"
 #include "gis/geojson_writer.h"
 #include "gis/gml2_writer.h"
+#include "gis/gpkg_writer.h"
 #include "gis/kml_writer.h"
 #include "gis/shp_writer.h"
 
@@ -25,6 +26,7 @@ TEST(GetGISObject, ReturnsTheWriterOfEachFileFormat) {
     EXPECT_TRUE(Is<TGISWriteKML2>(gfKML2));
     EXPECT_TRUE(Is<TGISWriteGeoJSON>(gfGeoJSON));
     EXPECT_TRUE(Is<TGISWriteCSV>(gfCSV));
+    EXPECT_TRUE(Is<TGISWriteGPKG>(gfGPKG));
     EXPECT_TRUE(Is<TGISWriteArray>(gfArray));
     EXPECT_NE(TGISWrite::GetGISObject(gfArray)->GISarray, nullptr);
 }

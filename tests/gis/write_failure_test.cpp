@@ -57,6 +57,7 @@ TEST(WriteFailure, EveryFormatReportsAFullDiskWithoutAborting) {
                                                           {gfDBF, "DBF"},         {gfCSV, "CSV"},
                                                           {gfGML2, "GML 2"},      {gfKML2, "KML"},
                                                           {gfGeoJSON, "GeoJSON"}, {gfMIF8, "MIF UTF-8"},
+                                                          {gfGPKG, "GeoPackage"},
 #ifdef ITN_TAB_MODULE_PATH
                                                           {gfMITAB, "TAB"},
 #endif

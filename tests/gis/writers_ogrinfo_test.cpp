@@ -122,9 +122,9 @@ std::string NormalValue(TGISField type, const std::string& v) {
 bool TypeFits(TGISField declared, uint8_t decimals, const std::string& type) {
     switch (declared) {
         case gfInteger:
-        case gfSmallInt: return type == "Integer" || type == "Integer64";
+        case gfSmallInt: return type == "Integer" || type == "Integer64" || type == "Integer(Int16)";
         case gfChar: return type == "String";
-        case gfDecimal: return type == "Real" || (decimals == 0 && type == "Integer");
+        case gfDecimal: return type == "Real" || (decimals == 0 && (type == "Integer" || type == "Integer(Int16)"));
         case gfFloat: return type == "Real";
         case gfDate: return type == "Date";
         case gfLogical: return type == "String" || type == "Integer(Boolean)";
@@ -210,6 +210,60 @@ TEST(WritersReadBack, NetworkTableAgreesAcrossMifShapefileAndGml) {
         w.AddLine(400000, 100000, 400100.5, 100050, "3,\"4000000023114498\",0,0,\"Ferry Connection\",\"\",1,\"\",\"\","
                                                    "False,False,0,0,4112,1,1,-2.5,20000101");
     });
+}
+
+// The GeoPackage holds one line per feature, the declared fields and after them its network
+// columns; GDAL's own checker passes it.
+TEST(WritersReadBack, GeoPackageAgreesWithMifAndPassesGdalsChecker) {
+    if (RunCommand("command -v ogrinfo").empty()) FAIL() << "ogrinfo (gdal-bin) is not installed";
+    TempDir dir;
+    const std::vector<FieldDef> fields(std::begin(kNetworkFields), std::end(kNetworkFields));
+    auto features = [](TGISWrite& w) {
+        w.AddObject(1, false,
+                    "1,\"4000000023114496\",0,1,\"A Road\",\"Dual Carriageway\",3,\"High Street\",\"A1\",False,True,"
+                    "1,0,516,1,0,123.25,20230415");
+        auto a = Section({{530000.5, 180000.25}, {530010, 180020}, {530020.125, 180030}});
+        w.AddSection(1, a);
+        w.AddObject(1, false,
+                    "2,\"4000000023114497_1\",-1,0,\"Minor Road\",\"Single Carriageway\",12,"
+                    "\"Caf\xC3\xA9 Lane, \"\"Old\"\"\",\"\",True,False,2,390,4112,0,1,0.5,");
+        auto b = Section({{429000, 170000}, {429001.75, 170002.5}});
+        w.AddSection(1, b);
+        w.AddLine(400000, 100000, 400100.5, 100050, "3,\"4000000023114498\",0,0,\"Ferry Connection\",\"\",1,\"\",\"\","
+                                                   "False,False,0,0,4112,1,1,-2.5,20000101");
+    };
+    WriteAll(gfMIF, dir / "net", otPline, fields, features);
+    WriteAll(gfGPKG, dir / "net", otPline, fields, features);
+    const Layer mif = ReadBack(dir / "net.mif"), gpkg = ReadBack(dir / "net.gpkg");
+    ASSERT_EQ(gpkg.fields.size(), fields.size() + 4) << gpkg.text;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(gpkg.fields[i].first, fields[i].name);
+        EXPECT_TRUE(TypeFits(fields[i].type, fields[i].decimals, gpkg.fields[i].second))
+            << fields[i].name << " read as " << gpkg.fields[i].second;
+    }
+    const std::vector<std::pair<std::string, std::string>> network = {
+        {"source", "Integer"}, {"target", "Integer"}, {"cost", "Real"}, {"reverse_cost", "Real"}};
+    EXPECT_EQ(std::vector(gpkg.fields.end() - 4, gpkg.fields.end()), network);
+    ASSERT_EQ(gpkg.features.size(), 3u) << gpkg.text;
+    ASSERT_EQ(mif.features.size(), 3u) << mif.text;
+    for (size_t k = 0; k < mif.features.size(); ++k) {
+        for (const FieldDef& f : fields) {
+            const auto a = mif.features[k].values.find(f.name), b = gpkg.features[k].values.find(f.name);
+            const std::string va = a == mif.features[k].values.end() ? "(null)" : NormalValue(f.type, a->second);
+            const std::string vb = b == gpkg.features[k].values.end() ? "(null)" : NormalValue(f.type, b->second);
+            EXPECT_EQ(vb, va) << "feature " << k << " field " << f.name;
+        }
+        EXPECT_EQ(gpkg.features[k].geometry, mif.features[k].geometry) << "feature " << k;
+    }
+    // Oneway 1 and 2: no travel against and along the line.
+    EXPECT_EQ(gpkg.features[0].values.at("reverse_cost"), "-1");
+    EXPECT_EQ(gpkg.features[1].values.at("cost"), "-1");
+    EXPECT_NE(gpkg.text.find("ID[\"EPSG\",27700]"), std::string::npos) << gpkg.text;
+    // Debian's interpreter, where python3-gdal installs GDAL's modules.
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    EXPECT_EQ(RunCommand(python + " -m osgeo_utils.samples.validate_gpkg --extra --warning-as-error " +
+                         (dir / "net.gpkg") + " 2>&1 && echo valid"),
+              "valid\n");
 }
 
 TEST(WritersReadBack, PointsAndRegionsAgreeAcrossMifShapefileAndGml) {
