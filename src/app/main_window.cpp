@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <filesystem>
 #include <new>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -90,6 +93,28 @@ QCheckBox* NewCheckBox(const QString& Name, const QString& Caption, bool Checked
     box->setObjectName(Name);
     box->setChecked(Checked);
     return box;
+}
+
+// Names of every file the converter writes, in any format: not offered as input.
+const std::set<std::string>& OutputNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all;
+        for (const TOutputFormatInfo& format : OutputFormats()) {
+            for (const std::string& file : JobOutputFiles("", format.Format, true)) all.insert(file);
+        }
+        return all;
+    }();
+    return names;
+}
+
+// "a.xml" or "a.xml, b.xml and c.xml".
+std::string NameList(const std::vector<std::string>& Names) {
+    std::string list;
+    for (size_t i = 0; i < Names.size(); ++i) {
+        if (i > 0) list += i + 1 == Names.size() ? " and " : ", ";
+        list += Names[i];
+    }
+    return list;
 }
 
 // The hourglass for the length of a run, restored however the run ends.
@@ -185,7 +210,7 @@ void TForm3::CreateControls() {
         formatLabels << format.Label;
         formatNumbers << static_cast<int>(format.Format);
     }
-    rgOutputFormat = new TRadioGroup("Output format", formatLabels, 1, client, formatNumbers);
+    rgOutputFormat = new TRadioGroup("Output format", formatLabels, 2, client, formatNumbers);
     rgOutputFormat->setObjectName("rgOutputFormat");
     rgOutputFormat->SetItemIndex(JobOption(TJobOptionId::OutputFormat).Default());
 
@@ -194,11 +219,14 @@ void TForm3::CreateControls() {
     rgMaxHeightUnit = new TRadioGroup("MaxHeight unit in output", {"cm", "inch"}, 2, client);
     rgMaxHeightUnit->setObjectName("rgMaxHeightUnit");
     rgMaxHeightUnit->SetItemIndex(JobOption(TJobOptionId::MaxHeightUnit).Default());
-    cbSaveUnzipped = NewCheckBox(
-        "cbSaveUnzipped", "Save unzipped files after phase 1 (faster, but requires a lot of disk space)",
-        false, client);
     btnGo = NewButton("btnGo", "Go !", client);
     btnGo->setMinimumHeight(40);
+    btnStop = NewButton("btnStop", "Stop", client);
+    btnStop->setMinimumHeight(40);
+    btnStop->setEnabled(false);  // only during a run
+    auto* runButtons = new QHBoxLayout();
+    runButtons->addWidget(btnGo, 2);
+    runButtons->addWidget(btnStop, 1);
 
     auto* checks = new QVBoxLayout();
     checks->addWidget(cbSplitLoopLinks);
@@ -213,18 +241,33 @@ void TForm3::CreateControls() {
     options->addWidget(attributesGroup, 0, 0);
     options->addWidget(rgOutputFormat, 0, 1);
     options->addLayout(otherOptions, 1, 0);
-    options->addWidget(cbSaveUnzipped, 2, 0);
-    options->addWidget(btnGo, 1, 1, 2, 1);
+    options->addLayout(runButtons, 1, 1);
     options->setColumnStretch(0, 1);
 
-    // Status and messages.
+    // Status: during a run the phase and the file being read; after a successful one the way
+    // to its files. The row keeps its height when all of it is hidden.
+    auto retained = [](QWidget* Widget) {
+        QSizePolicy policy = Widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        Widget->setSizePolicy(policy);
+        Widget->hide();
+    };
     phaseLabel = new QLabel(client);
     phaseLabel->setObjectName("Label2");
-    QSizePolicy keepSpace = phaseLabel->sizePolicy();
-    keepSpace.setRetainSizeWhenHidden(true);
-    phaseLabel->setSizePolicy(keepSpace);
-    phaseLabel->setMinimumHeight(phaseLabel->fontMetrics().height());
-    phaseLabel->hide();
+    phaseLabel->setMinimumWidth(phaseLabel->fontMetrics().horizontalAdvance("Phase 3 / 3") + 8);
+    retained(phaseLabel);
+    progressBar = new QProgressBar(client);
+    progressBar->setObjectName("pbProgress");
+    progressBar->setRange(0, 100);
+    progressBar->setTextVisible(true);
+    retained(progressBar);
+    btnOpenOutputFolder = NewButton("btnOpenOutputFolder", "Open output folder", client);
+    btnOpenOutputFolder->setToolTip("Show the files of the last run in the file manager");
+    retained(btnOpenOutputFolder);
+    auto* status = new QHBoxLayout();
+    status->addWidget(phaseLabel);
+    status->addWidget(progressBar, 1);
+    status->addWidget(btnOpenOutputFolder);
     messageList = new QPlainTextEdit(client);
     messageList->setObjectName("Memo1");
     messageList->setReadOnly(true);
@@ -235,7 +278,7 @@ void TForm3::CreateControls() {
     layout->addWidget(inputPages, 4);
     layout->addLayout(outputRow);
     layout->addLayout(options);
-    layout->addWidget(phaseLabel);
+    layout->addLayout(status);
     layout->addWidget(messageList, 3);
 
     // The file-open dialog, prepared once; each "Add Files" sets its title and folder.
@@ -276,6 +319,8 @@ void TForm3::CreateControls() {
     connect(btnUrbanAddFolderContents, &QPushButton::clicked, this, &TForm3::btnUrbanAddFolderContentsClick);
     connect(sbSelOutputDirectory, &QToolButton::clicked, this, &TForm3::sbSelOutputDirectoryClick);
     connect(btnGo, &QPushButton::clicked, this, &TForm3::btnGoClick);
+    connect(btnStop, &QPushButton::clicked, this, &TForm3::Stop1Click);
+    connect(btnOpenOutputFolder, &QPushButton::clicked, this, &TForm3::btnOpenOutputFolderClick);
 
     CreateShortcuts();
 
@@ -308,6 +353,7 @@ void TForm3::CreateShortcuts() {
     addAction(stopAction);  // Esc works with the menu closed
     btnRoadsAddFiles->setToolTip("Add road files (Ctrl+O)");
     btnGo->setToolTip("Start the conversion (Ctrl+Return)");
+    btnStop->setToolTip("Stop the conversion; the output folder stays as it was (Esc)");
 }
 
 // Creation: folders, first page, then the settings. A settings folder that cannot be made is
@@ -337,8 +383,9 @@ void TForm3::FormClose() {
 }
 
 TSettings TForm3::SettingsFromControls() const {
-    TSettings s;
+    TSettings s = fSettings;  // an option without a control keeps the value read
     for (const TJobOption& option : JobOptions()) {
+        if (!option.WidgetName) continue;
         if (option.Kind == TJobOptionKind::OnOff) {
             s[option.Id] = findChild<QCheckBox*>(option.WidgetName)->isChecked() ? 1 : 0;
         } else {
@@ -350,7 +397,9 @@ TSettings TForm3::SettingsFromControls() const {
 }
 
 void TForm3::SettingsToControls(const TSettings& s) {
+    fSettings = s;
     for (const TJobOption& option : JobOptions()) {
+        if (!option.WidgetName) continue;
         if (option.Kind == TJobOptionKind::OnOff) {
             findChild<QCheckBox*>(option.WidgetName)->setChecked(s[option.Id] != 0);
         } else {
@@ -411,21 +460,39 @@ void TForm3::AddFolderContents(QListWidget* List) {
     std::string folder = S(chosen);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     SetInputFolder(folder);
-    for (const char* extension : {"gz", "gml", "xml"}) AddFilesWithExtension(List, folder, extension);
+    std::vector<std::string> leftOut;
+    for (const char* extension : {"gz", "gml", "xml"}) {
+        const std::vector<std::string> outputs = AddFilesWithExtension(List, folder, extension);
+        leftOut.insert(leftOut.end(), outputs.begin(), outputs.end());
+    }
+    // An earlier run's output (GML 2 writes ITN_network.xml) is no road or urban file.
+    if (!leftOut.empty()) {
+        AddMessage("Left out " + std::to_string(leftOut.size()) + (leftOut.size() == 1 ? " file" : " files") +
+                   " that this converter writes: " + NameList(leftOut));
+    }
     if (List->count() > 0) {
         if (OutputFolder.empty()) SetOutputFolder(FolderOf(S(List->item(0)->text())));
         UpdateGoButton();
     }
 }
 
-// Plain, visible files of Folder whose extension is Extension (any letter case), by name.
-void TForm3::AddFilesWithExtension(QListWidget* List, const std::string& Folder,
-                                   const std::string& Extension) {
+// Plain, visible files of Folder whose extension is Extension (any letter case), by name, but
+// for the converter's own output files.
+std::vector<std::string> TForm3::AddFilesWithExtension(QListWidget* List, const std::string& Folder,
+                                                       const std::string& Extension) {
     const QDir dir(Q(Folder));
     const QStringList names = dir.entryList({"*." + Q(Extension)}, QDir::Files | QDir::NoDotAndDotDot,
                                             QDir::Name | QDir::IgnoreCase);
     const std::string prefix = Folder == "/" ? Folder : Folder + "/";
-    for (const QString& name : names) List->addItem(Q(prefix) + name);
+    std::vector<std::string> leftOut;
+    for (const QString& name : names) {
+        if (OutputNames().count(S(name)) > 0) {
+            leftOut.push_back(S(name));
+        } else {
+            List->addItem(Q(prefix) + name);
+        }
+    }
+    return leftOut;
 }
 
 bool TForm3::eventFilter(QObject* Watched, QEvent* Event) {
@@ -481,10 +548,11 @@ void TForm3::sbSelOutputDirectoryClick() {
 void TForm3::SetRunControlsEnabled(bool Enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              btnRoadsAddFiles, btnRoadsAddFolderContents, btnUrbanAddFiles, btnUrbanAddFolderContents,
-             sbSelOutputDirectory, btnGo, cbSplitLoopLinks, cbTurn, rgMaxHeightUnit, attribute2Box, attributeCBox, attribute4Box, avoidPatternBox,
-             rgOutputFormat, cbSaveUnzipped}) {
+             sbSelOutputDirectory, btnGo, cbSplitLoopLinks, cbTurn, rgMaxHeightUnit, attribute2Box, attributeCBox,
+             attribute4Box, avoidPatternBox, rgOutputFormat}) {
         control->setEnabled(Enabled);
     }
+    btnStop->setEnabled(!Enabled);
 }
 
 // TAB output without the TAB module: say so and let the user cancel; true to go on.
@@ -504,6 +572,7 @@ void TForm3::btnGoClick() {
     SetRunControlsEnabled(false);
     stopAction->setEnabled(true);
     RunJob();
+    HideProgress();
     stopAction->setEnabled(false);
     fRunning = false;
     SetRunControlsEnabled(true);
@@ -520,8 +589,24 @@ void TForm3::Stop1Click() {
     AddMessage("Stopping ...");
 }
 
+void TForm3::btnOpenOutputFolderClick() {
+    if (fResultFolder.empty()) return;
+    if (!FDialogs.OpenUrl(QUrl::fromLocalFile(Q(fResultFolder)))) {
+        FDialogs.ShowError(this, Q("Cannot open the folder " + fResultFolder));
+    }
+}
+
+void TForm3::HideProgress() {
+    phaseLabel->hide();
+    progressBar->hide();
+}
+
 void TForm3::RunJob() {
     UrbanPathsPresent = lbUrban->count() > 0;
+    if (lbRoad->count() + lbUrban->count() == 0) {
+        FDialogs.ShowMessage(this, "Nothing to convert: add road files or urban path files first.");
+        return;
+    }
     if (OutputFolder.empty()) {
         FDialogs.ShowMessage(this, "Please select an output folder first.");
         return;
@@ -560,18 +645,26 @@ void TForm3::RunJob() {
     events.Road.Warning = [this](const std::string& Text) { AddMessage("Warning: " + Text); };
     events.Road.SelectRoadFile = [this](int32_t Index) { SelectRoadFile(Index); };
     events.Road.PrepareProgress = [this](const std::string& FileName) { PrepareProgress(FileName); };
-    events.Road.XmlProgress = [this](TNativeXml&, int32_t) { XmlProgress(); };
+    events.Road.XmlProgress = [this](TNativeXml&, int32_t Position) { XmlProgress(Position); };
     events.Road.KeepResponsive = [] { QApplication::processEvents(); };
 
+    // Each run's messages on their own; the previous run's result is no longer offered.
+    messageList->clear();
+    fResultFolder.clear();
+    btnOpenOutputFolder->hide();
     std::string error;
     {
         TWaitCursor hourglass;
         const auto start = std::chrono::steady_clock::now();
         try {
             inputPages->setCurrentWidget(tsUrbanPaths);
-            RunConversionJob(options, urbanFiles, events);
+            const TRunSummary summary = RunConversionJob(options, urbanFiles, events);
             const auto elapsed = std::chrono::steady_clock::now() - start;
             AddMessage(DoneLine(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+            for (const std::string& line : SummaryLines(summary)) AddMessage(line);
+            fResultFolder = summary.OutputFolder;
+            HideProgress();
+            btnOpenOutputFolder->show();
         } catch (const EStopped& e) {
             AddMessage(e.what());  // asked for: a line in the list, no error box
         } catch (const std::bad_alloc&) {
@@ -588,14 +681,21 @@ void TForm3::RunJob() {
 
 void TForm3::AddMessage(const std::string& Line) { messageList->appendPlainText(Q(Line)); }
 
+// The urban passes are phases too; their files are read without a position to show, so the
+// bar only says which file is read.
 void TForm3::UrbanStatus(const std::string& Text) {
     phaseLabel->setText(Q(Text));
+    phaseLabel->show();
     QApplication::processEvents();
 }
 
 void TForm3::UrbanItemChanged(int32_t Index) {
     lbUrban->setCurrentRow(Index);
     AddMessage(FileCountLine(Index, static_cast<size_t>(lbUrban->count())));
+    const QListWidgetItem* item = lbUrban->item(Index);
+    progressBar->setRange(0, 0);
+    progressBar->setFormat(item ? QFileInfo(item->text()).fileName() : QString());
+    progressBar->show();
     QApplication::processEvents();
 }
 
@@ -605,7 +705,7 @@ void TForm3::ShowPhase(const std::string& Text) {
     phaseLabel->setVisible(true);
 }
 
-void TForm3::HidePhase() { phaseLabel->setVisible(false); }
+void TForm3::HidePhase() { HideProgress(); }
 
 void TForm3::SelectRoadFile(int32_t Index) { lbRoad->setCurrentRow(Index); }
 
@@ -615,11 +715,25 @@ void TForm3::PrepareProgress(const std::string& FileName) {
     const uintmax_t skip = ec ? 0 : size / 1000;
     ProgressSkipValue = static_cast<int32_t>(std::min<uintmax_t>(skip, INT32_MAX));
     ProgressSkipCounter = ProgressSkipValue;
+    // The bar of this file: its percent read and its name, as the command line draws it.
+    fProgressSize = ec ? 0 : static_cast<int64_t>(size);
+    fProgressShown = 0;
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setFormat("%p%  " + QFileInfo(Q(FileName)).fileName());
+    progressBar->show();
 }
 
-// Handles the window's events once every ProgressSkipValue progress events; a file below
-// 1000 bytes (skip value 0) is read without.
-void TForm3::XmlProgress() {
+// Moves the bar when the percent changes, and handles the window's events once every
+// ProgressSkipValue progress events; a file below 1000 bytes (skip value 0) is read without.
+void TForm3::XmlProgress(int32_t Position) {
+    if (fProgressSize > 0) {
+        const int percent = static_cast<int>(std::clamp<int64_t>(int64_t{Position} * 100 / fProgressSize, 0, 100));
+        if (percent != fProgressShown) {
+            fProgressShown = percent;
+            progressBar->setValue(percent);
+        }
+    }
     const int32_t before = ProgressSkipCounter;
     ProgressSkipCounter = static_cast<int32_t>(static_cast<uint32_t>(before) - 1u);
     if (before == 1) {

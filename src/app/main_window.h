@@ -1,11 +1,16 @@
 // The main window: input file lists, output folder, output format and options, the "Go !"
-// button that runs the conversion on the window's thread, and the message list.
+// button that runs the conversion on the window's thread and "Stop" beside it, the phase and
+// a progress bar of the file being read, and the message list, which ends a successful run
+// with what was written; "Open output folder" then shows the result.
 #pragma once
 
 #include <QMainWindow>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "app/settings_file.h"
 
 class QAction;
 class QCheckBox;
@@ -15,6 +20,7 @@ class QLabel;
 class QListWidget;
 class QMenuBar;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -24,7 +30,6 @@ namespace itn {
 class IDialogs;
 class TPathLabel;
 class TRadioGroup;
-struct TSettings;
 
 class TForm3 : public QMainWindow {
     Q_OBJECT
@@ -48,8 +53,10 @@ public:
     void About1Click();
     void Help1Click();
     void Exit1Click();
-    // Stops the running conversion at its next feature (the menu's Stop, and Esc).
+    // Stops the running conversion at its next feature (the menu's Stop, Esc and "Stop").
     void Stop1Click();
+    // Opens the output folder of the last successful run with the desktop's file manager.
+    void btnOpenOutputFolderClick();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -64,7 +71,9 @@ private:
 
     void AddFilesToList(QListWidget* List);
     void AddFolderContents(QListWidget* List);
-    void AddFilesWithExtension(QListWidget* List, const std::string& Folder, const std::string& Extension);
+    // Adds the files; returns the names of those left out because the converter writes them.
+    std::vector<std::string> AddFilesWithExtension(QListWidget* List, const std::string& Folder,
+                                                   const std::string& Extension);
     void DeleteSelectedFile(QListWidget* List);
     void lbFilesKeyDown(QListWidget* List, int Key);
     void UpdateGoButton();
@@ -83,7 +92,9 @@ private:
     void HidePhase();
     void SelectRoadFile(int32_t Index);
     void PrepareProgress(const std::string& FileName);
-    void XmlProgress();
+    void XmlProgress(int32_t Position);
+    // The phase label and the progress bar off, however the run ended.
+    void HideProgress();
 
     IDialogs& FDialogs;
 
@@ -99,6 +110,12 @@ private:
     bool fCloseAsked = false;        // the question is on screen
     int32_t ProgressSkipValue = 0;
     int32_t ProgressSkipCounter = 0;
+    int64_t fProgressSize = 0;  // bytes of the file being read
+    int fProgressShown = -1;    // percent on the bar
+    // The options as last loaded: those without a control of their own (the save-unzipped
+    // option) are written back as they were read.
+    TSettings fSettings;
+    std::string fResultFolder;  // of the last successful run
 
     QTabWidget* inputPages = nullptr;
     QWidget* tsRoads = nullptr;
@@ -121,8 +138,10 @@ private:
     QCheckBox* avoidPatternBox = nullptr;
     TRadioGroup* rgOutputFormat = nullptr;
     QPushButton* btnGo = nullptr;
-    QCheckBox* cbSaveUnzipped = nullptr;
+    QPushButton* btnStop = nullptr;
     QLabel* phaseLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* btnOpenOutputFolder = nullptr;
     QPlainTextEdit* messageList = nullptr;
     QMenuBar* mainMenu = nullptr;
     QAction* stopAction = nullptr;

@@ -11,6 +11,7 @@ const std::vector<TOutputFormatInfo>& OutputFormats() {
         {TOutputFormat::Kml, "kml", "KML", false, gfKML2, {".kml"}},
         {TOutputFormat::GeoJson, "geojson", "GeoJSON", false, gfGeoJSON, {".geojson"}},
         {TOutputFormat::Csv, "csv", "CSV", false, gfCSV, {".csv"}},
+        {TOutputFormat::Gpkg, "gpkg", "GeoPackage", true, gfGPKG, {".gpkg"}},
     };
     return formats;
 }

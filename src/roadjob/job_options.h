@@ -12,7 +12,9 @@
 
 namespace itn {
 
-enum class TOutputFormat : int32_t { Mif = 0, Shp = 1, Tab = 2, Gml2 = 3, Kml = 4, GeoJson = 5, Csv = 6 };
+enum class TOutputFormat : int32_t {
+    Mif = 0, Shp = 1, Tab = 2, Gml2 = 3, Kml = 4, GeoJson = 5, Csv = 6, Gpkg = 7
+};
 
 // A format of the network file, declared once for the command line, the window, the settings
 // file (which stores the number) and the job.

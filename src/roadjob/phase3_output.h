@@ -84,6 +84,8 @@ public:
     // End points of the links turn restrictions name (only with turn restrictions and urban
     // paths), for turn.txt.
     std::unique_ptr<TStringList<TTurnCoord>> TakeTurnCoords() { return std::move(FTurnCoords); }
+    // Each TOID written so far with the ID of its first record.
+    const TStringList<int32_t>& LinkIds() const { return *LinkIdList; }
 
 private:
     // The records of each link, found through its TOID.

@@ -19,6 +19,7 @@
 #include "roadjob/phase1_collect.h"
 #include "roadjob/phase2_link_info.h"
 #include "roadjob/phase3_output.h"
+#include "roadjob/routing_tables.h"
 #include "roadjob/turn_file.h"
 #include "roadjob/vehicle_encoding.h"
 #include "urban/urban_links.h"
@@ -104,6 +105,17 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
     }
     FSummary.Links = phase3->Counts();
     if (FEvents.HidePhase) FEvents.HidePhase();
+    // A GeoPackage holds the turn restrictions as router rows and the vehicle vocabularies too.
+    if (auto* gpkg = dynamic_cast<TGISWriteGPKG*>(writer.get())) {
+        const int64_t leftOut =
+            WriteRoutingTables(*gpkg, phase1->VehicleUses(), phase1->VehicleTypes(),
+                               FOptions.TurnRestrictions ? &phase2->Tables().Turns : nullptr, phase3->LinkIds());
+        if (leftOut > 0 && FEvents.Warning) {
+            FEvents.Warning(std::to_string(leftOut) +
+                            " turn restrictions name links that the network does not hold or that do not meet; "
+                            "turn_restrictions of ITN_network.gpkg leaves them out");
+        }
+    }
     writer->Close();
     if (!writer->DroppedCharactersIn().empty() && FEvents.Warning) {
         FEvents.Warning(EscapeControlCharacters(

@@ -1,6 +1,6 @@
 // The main window driven through its object names, with scripted dialogs: the list and
-// output folder rules, "Go !" enabling, whole runs on the sample data, the TAB fall-back,
-// a failing run, and the menu commands.
+// output folder rules, "Go !" enabling, whole runs on the sample data with their progress
+// and summary, the TAB fall-back, failing and stopped runs, and the menu commands.
 #include "app/main_window.h"
 
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -81,8 +82,29 @@ const char* const kRunControls[] = {"btnRoadsAddFiles",
                                     "cbC",
                                     "cb4",
                                     "cb4p",
-                                    "rgOutputFormat",
-                                    "cbSaveUnzipped"};
+                                    "rgOutputFormat"};
+
+// The lines after "Done in ...", or none when the run did not succeed.
+QStringList SummaryLines(TForm3& Window) {
+    const QStringList lines = MemoLines(Window);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("Done in ")) return lines.mid(i + 1);
+    }
+    return QStringList();
+}
+
+// A successful run: "Done in ..." and the summary, whose last part names the output folder and
+// its files.
+bool Succeeded(TForm3& Window) {
+    const QStringList summary = SummaryLines(Window);
+    return summary.size() > 2 && summary[0].startsWith("Records written: ") &&
+           std::any_of(summary.begin(), summary.end(), [](const QString& Line) { return Line.startsWith("Output folder: "); });
+}
+
+// Neither the phase nor the progress bar is shown.
+bool ProgressHidden(TForm3& Window) {
+    return !Child<QLabel>(Window, "Label2")->isVisible() && !Child<QProgressBar>(Window, "pbProgress")->isVisible();
+}
 
 QStringList DisabledControls(TForm3& Window) {
     QStringList off;
@@ -168,9 +190,16 @@ private slots:
         QVERIFY(!Child<QLabel>(w, "Label2")->isVisible());
         QCOMPARE(Child<QToolButton>(w, "sbSelOutputDirectory")->toolTip(),
                  QStringLiteral("Select output folder"));
-        QCOMPARE(
-            Child<QCheckBox>(w, "cbSaveUnzipped")->text(),
-            QStringLiteral("Save unzipped files after phase 1 (faster, but requires a lot of disk space)"));
+        // The save-unzipped box had no effect and is gone; Stop stands beside "Go !", off until
+        // a run starts; the progress row is empty.
+        QVERIFY(w.findChild<QCheckBox*>("cbSaveUnzipped") == nullptr);
+        auto* stop = Child<QPushButton>(w, "btnStop");
+        QCOMPARE(stop->text(), QStringLiteral("Stop"));
+        QVERIFY(!stop->isEnabled());
+        const QRect go = Child<QPushButton>(w, "btnGo")->geometry();
+        QVERIFY(stop->geometry().left() >= go.right() && qAbs(stop->geometry().center().y() - go.center().y()) < 4);
+        QVERIFY(ProgressHidden(w));
+        QVERIFY(!Child<QPushButton>(w, "btnOpenOutputFolder")->isVisible());
         QCOMPARE(Child<TRadioGroup>(w, "rgOutputFormat")->Item(3)->text(), QStringLiteral("GML 2"));
         QStringList menu;
         for (QAction* action : Child<QMenuBar>(w, "MainMenu1")->actions()) {
@@ -249,6 +278,27 @@ private slots:
         QTest::mouseClick(Child<QPushButton>(w, "btnRoadsAddFolderContents"), Qt::LeftButton);
         QCOMPARE(Child<QListWidget>(w, "lbRoad")->count(), 0);
         QCOMPARE(FDialogs->FolderDialogs.size(), 3);
+    }
+
+    // The files this converter writes (an earlier GML 2 run's ITN_network.xml in the folder
+    // of its input) are not offered as input; the message list says which were left out.
+    void addFolderContentsLeavesOutTheConvertersOwnFiles() {
+        const QString folder = Temp("in");
+        QDir().mkpath(folder);
+        for (const char* name : {"roads.gml", "ITN_network.xml", "ITN_network.xsd", "itn_network.xml", "turn.txt",
+                                 "urban.xml"}) {
+            WriteFile(folder + "/" + name, "x");
+        }
+        TForm3& w = NewWindow();
+        FDialogs->FolderAnswers << folder << folder;
+        QTest::mouseClick(Child<QPushButton>(w, "btnRoadsAddFolderContents"), Qt::LeftButton);
+        const QString f = folder + "/";  // by extension (.gz, .gml, .xml), then by name
+        QCOMPARE(Items(Child<QListWidget>(w, "lbRoad")), QStringList({f + "roads.gml", f + "itn_network.xml", f + "urban.xml"}));
+        QCOMPARE(MemoLines(w), QStringList{"Left out 1 file that this converter writes: ITN_network.xml"});
+        // The urban list likewise.
+        QTest::mouseClick(Child<QPushButton>(w, "btnUrbanAddFolderContents"), Qt::LeftButton);
+        QCOMPARE(Child<QListWidget>(w, "lbUrban")->count(), 3);
+        QCOMPARE(MemoLines(w).size(), 2);
     }
 
     void deleteKey_data() {
@@ -437,15 +487,26 @@ private slots:
         QStringList offDuringRun;
         bool runningSeen = false;
         bool hourglassSeen = false;  // no run at all leaves all of these unset
-        QString statusDuringRun;
+        bool stopOnDuringRun = false;
+        QString statusDuringRun, urbanStatus, barDuringRun;
+        int barValue = -1;
         int listDuringRun = -1;
         qsizetype fileDialogsDuringRun = -1;
         // Checked once the road job reads: the urban step before it handles events as well.
         QTimer probe;
         probe.setInterval(0);
         connect(&probe, &QTimer::timeout, &w, [&] {
-            if (!Child<QLabel>(w, "Label2")->isVisible()) return;
+            auto* label = Child<QLabel>(w, "Label2");
+            if (!label->isVisible()) return;
+            if (!label->text().endsWith(" / 3")) {
+                urbanStatus = label->text();
+                return;
+            }
             probe.stop();
+            auto* bar = Child<QProgressBar>(w, "pbProgress");
+            barDuringRun = bar->isVisible() ? bar->format() : QString();
+            barValue = bar->value();
+            stopOnDuringRun = Child<QPushButton>(w, "btnStop")->isEnabled();
             runningSeen = w.Running();
             const QCursor* cursor = QApplication::overrideCursor();
             hourglassSeen = cursor && cursor->shape() == Qt::WaitCursor;
@@ -475,7 +536,13 @@ private slots:
 
         QVERIFY(runningSeen);
         QVERIFY(hourglassSeen);
+        QVERIFY(stopOnDuringRun);
+        // The urban passes are phases too; then the road phases with the file read and its
+        // percent on the bar.
+        QVERIFY2(urbanStatus.endsWith(" / 2"), qPrintable(urbanStatus));
         QCOMPARE(statusDuringRun, QStringLiteral("Phase 1 / 3"));
+        QCOMPARE(barDuringRun, QStringLiteral("%p%  roads_0002.gz"));
+        QVERIFY(barValue >= 0 && barValue <= 100);
         QCOMPARE(offDuringRun.size(), int(std::size(kRunControls)));
         QCOMPARE(listDuringRun, 2);
         QCOMPARE(fileDialogsDuringRun, 1);  // the one that added the urban file
@@ -483,14 +550,27 @@ private slots:
         // The question does not hold the run: unanswered, the run goes on to its end.
         QCOMPARE(FDialogs->Boxes, QStringList{"ask: A conversion is running. Stop it and close the window?"});
 
-        // One line per urban file and pass, one per road file and phase, then the time.
+        // One line per urban file and pass, one per road file and phase, the time, then what
+        // was written.
         const QStringList lines = MemoLines(w);
-        QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.mid(0, 8),
                  QStringList({"1 / 1", "1 / 1", "1 / 2", "2 / 2", "1 / 2", "2 / 2", "1 / 2", "2 / 2"}));
         QVERIFY2(
             QRegularExpression("^Done in \\d\\d:\\d\\d:\\d\\d \\(hh:mm:ss\\)$").match(lines[8]).hasMatch(),
             qPrintable(lines[8]));
+        QCOMPARE(lines.mid(9, 7),
+                 QStringList({"Records written: 431",
+                              "  road links: 411 (20 pieces of links divided at connecting nodes, 2 halves of closed links)",
+                              "  path links: 9", "  connecting links: 10", "  ferry links: 1",
+                              "Links left out: 0 departed, 1 superseded, 4 repeated (each written once)",
+                              "Turn restrictions written: 1 No Turn, 1 No Turn through several links, 1 Mandatory Turn"}));
+        QCOMPARE(lines.value(16), "Output folder: " + out + "/");
+        // Each file of the folder with its size.
+        QStringList files;
+        for (const QString& line : lines.mid(17)) files << line.section(" (", 0, 0).trimmed();
+        QCOMPARE(files, QStringList({"ITN_network.mid", "ITN_network.mif", "VehicleType.txt", "VehicleUse.txt",
+                                     "turn.txt"}));
+        QCOMPARE(lines.value(21), "  turn.txt (" + QString::number(QFileInfo(out + "/turn.txt").size()) + " bytes)");
         QCOMPARE(QDir(out).entryList(QDir::Files),
                  QStringList({"ITN_network.mid", "ITN_network.mif", "turn.txt", "VehicleType.txt",
                               "VehicleUse.txt"}));
@@ -505,16 +585,22 @@ private slots:
         QCOMPARE(Digest(in + "/roads_0002.gz"), gzBefore);
         QCOMPARE(Digest(urban), urbanBefore);
         QCOMPARE(QDir(in).entryList(QDir::Files), QStringList({"roads_0001.gml", "roads_0002.gz"}));
-        // Idle again.
+        // Idle again, offering the result.
         QVERIFY(!w.Running());
         QVERIFY(DisabledControls(w).isEmpty());
-        QVERIFY(!Child<QLabel>(w, "Label2")->isVisible());
+        QVERIFY(!Child<QPushButton>(w, "btnStop")->isEnabled());
+        QVERIFY(ProgressHidden(w));
+        auto* openFolder = Child<QPushButton>(w, "btnOpenOutputFolder");
+        QVERIFY(openFolder->isVisible());
+        QTest::mouseClick(openFolder, Qt::LeftButton);
+        QCOMPARE(FDialogs->OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(out + "/")});
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(Child<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
 
-        // A second run appends to the message list.
+        // A second run starts with an empty message list.
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
-        QCOMPARE(MemoLines(w).size(), 18);
+        QCOMPARE(MemoLines(w).size(), lines.size());
+        QCOMPARE(MemoLines(w).mid(9), lines.mid(9));
     }
 
     void tabFallback_data() {
@@ -540,7 +626,7 @@ private slots:
             QVERIFY(QFileInfo::exists(out + "/ITN_network.mif"));
             QVERIFY(QFileInfo::exists(out + "/ITN_network.mid"));
             QVERIFY(!QFileInfo::exists(out + "/ITN_network.tab"));
-            QVERIFY(MemoLines(w).last().startsWith("Done in "));
+            QVERIFY(Succeeded(w));
         }
         QVERIFY(DisabledControls(w).isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -560,6 +646,9 @@ private slots:
                  qPrintable(FDialogs->Boxes[0]));
         QVERIFY(!MemoLines(w).join('\n').contains("Done in"));
         QVERIFY(DisabledControls(w).isEmpty());
+        // Nothing of the run stays on screen: no phase, no bar, no result to open.
+        QVERIFY(ProgressHidden(w));
+        QVERIFY(!Child<QPushButton>(w, "btnOpenOutputFolder")->isVisible());
         QVERIFY(!w.Running());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(Digest(in + "/bad.gml"), QCryptographicHash::hash(bad, QCryptographicHash::Sha256));
@@ -568,7 +657,7 @@ private slots:
         FDialogs->FolderAnswers << SampleCopy("good");
         QTest::mouseClick(Child<QPushButton>(w, "btnRoadsAddFolderContents"), Qt::LeftButton);
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
-        QVERIFY(MemoLines(w).last().startsWith("Done in "));
+        QVERIFY(Succeeded(w));
     }
 
     // A road file without road features: a warning line after its first pass; the run succeeds.
@@ -581,10 +670,10 @@ private slots:
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
         QVERIFY(FDialogs->Boxes.isEmpty());
         const QStringList lines = MemoLines(w);
-        QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.mid(0, 4), QStringList({"1 / 1", "Warning: No ITN road features found in " + in + "/other.xml",
                                                "1 / 1", "1 / 1"}));
         QVERIFY2(lines[4].startsWith("Done in "), qPrintable(lines[4]));
+        QCOMPARE(lines.value(5), QStringLiteral("Records written: 0"));
     }
 
     // Every file of a folder with a digest of its bytes.
@@ -601,7 +690,8 @@ private slots:
         QTimer probe;
         probe.setInterval(0);
         connect(&probe, &QTimer::timeout, &Window, [&] {
-            if (!Child<QLabel>(Window, "Label2")->isVisible()) return;
+            auto* label = Child<QLabel>(Window, "Label2");
+            if (!label->isVisible() || !label->text().endsWith(" / 3")) return;
             probe.stop();
             During();
         });
@@ -613,13 +703,14 @@ private slots:
     // Stop from the menu and with Esc while the road job reads: the run ends at once with a
     // line in the message list, no error box, and the earlier result as it was.
     void stopDuringRun_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("menu") << false;
-        QTest::newRow("Esc") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("button") << "button";
     }
 
     void stopDuringRun() {
-        QFETCH(bool, escape);
+        QFETCH(QString, how);
         const QString in = SampleCopy("in");
         const QString out = Temp("out");
         TForm3& w = NewWindow();
@@ -628,19 +719,24 @@ private slots:
         QVERIFY(stop != nullptr);
         QVERIFY(!stop->isEnabled());
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);  // the earlier result
-        QVERIFY(MemoLines(w).last().startsWith("Done in "));
+        QVERIFY(Succeeded(w));
         const QStringList before = FolderDigests(out);
         QVERIFY(before.size() >= 4);
 
         bool enabledDuringRun = false;
         GoAndDuringRoadJob(w, [&] {
-            enabledDuringRun = stop->isEnabled();
-            if (escape) QTest::keyClick(&w, Qt::Key_Escape);
+            enabledDuringRun = stop->isEnabled() && Child<QPushButton>(w, "btnStop")->isEnabled();
+            if (how == "Esc") QTest::keyClick(&w, Qt::Key_Escape);
+            else if (how == "button") QTest::mouseClick(Child<QPushButton>(w, "btnStop"), Qt::LeftButton);
             else stop->trigger();
         });
         QVERIFY(enabledDuringRun);
+        QVERIFY(ProgressHidden(w));
+        QVERIFY(!Child<QPushButton>(w, "btnStop")->isEnabled());
         const QStringList lines = MemoLines(w);
+        // The stopped run's lines only: the list was emptied when it started.
         QCOMPARE(lines.mid(lines.size() - 2), QStringList({"Stopping ...", "Stopped: nothing was written"}));
+        QVERIFY(!lines.join('\n').contains("Done in "));
         QVERIFY(FDialogs->Boxes.isEmpty());
         QCOMPARE(FolderDigests(out), before);
         QVERIFY(!w.Running());
@@ -649,7 +745,7 @@ private slots:
         // Esc outside a run does nothing; the next run completes.
         QTest::keyClick(&w, Qt::Key_Escape);
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
-        QVERIFY(MemoLines(w).last().startsWith("Done in "));
+        QVERIFY(Succeeded(w));
     }
 
     // Closing during a run asks without holding the run: Yes stops it and closes the window
@@ -688,11 +784,19 @@ private slots:
             QCOMPARE(FolderDigests(out), before);
         } else {
             QVERIFY(w.isVisible());
-            QVERIFY(MemoLines(w).last().startsWith("Done in "));
+            QVERIFY(Succeeded(w));
         }
     }
 
     void runRefusals() {
+        // Nothing to convert: a message instead of a run.
+        TForm3& empty = NewWindow();
+        QTest::mouseClick(Child<QToolButton>(empty, "sbSelOutputDirectory"), Qt::LeftButton);  // cancelled
+        QTest::mouseClick(Child<QPushButton>(empty, "btnGo"), Qt::LeftButton);
+        QCOMPARE(FDialogs->Boxes, QStringList{"message: Nothing to convert: add road files or urban path files first."});
+        QVERIFY(MemoLines(empty).isEmpty());
+        QVERIFY(DisabledControls(empty).isEmpty());
+
         // No output folder: nothing starts (nothing is written into the working directory).
         TForm3& w = NewWindow();
         FDialogs->FileAnswers << QStringList{Temp("u.gml")};
@@ -737,7 +841,7 @@ private slots:
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
         QCOMPARE(format->ItemIndex(), 2);
         QCOMPARE(unit->ItemIndex(), 1);
-        QVERIFY(MemoLines(w).last().startsWith("Done in "));
+        QVERIFY(Succeeded(w));
         QVERIFY(QFileInfo::exists(Temp("out/ITN_network.mif")));
     }
 

@@ -20,10 +20,11 @@ using itn::TRadioGroup;
 
 namespace {
 
-// The window's options in the order of the settings file's write order.
+// The window's options in the order of the settings file's write order. The save-unzipped
+// option has no control: the file keeps its value (checked in the files written back).
 struct TState {
     int OutputFormat, MaxHeight;
-    bool Turn, Phase1Save, SplitLoopLinks, A2, AC, A4, A4p;
+    bool Turn, SplitLoopLinks, A2, AC, A4, A4p;
 };
 
 TState StateOf(TForm3& W) {
@@ -31,7 +32,6 @@ TState StateOf(TForm3& W) {
     return {W.findChild<TRadioGroup*>("rgOutputFormat")->ItemIndex(),
             W.findChild<TRadioGroup*>("rgMaxHeightUnit")->ItemIndex(),
             box("cbTurn"),
-            box("cbSaveUnzipped"),
             box("cbSplitLoopLinks"),
             box("cb2"),
             box("cbC"),
@@ -40,11 +40,10 @@ TState StateOf(TForm3& W) {
 }
 
 QString Describe(const TState& S) {
-    return QString("format %1, height %2, turn %3, save %4, split %5, a2 %6, ac %7, a4 %8, a4p %9")
+    return QString("format %1, height %2, turn %3, split %4, a2 %5, ac %6, a4 %7, a4p %8")
         .arg(S.OutputFormat)
         .arg(S.MaxHeight)
         .arg(S.Turn)
-        .arg(S.Phase1Save)
         .arg(S.SplitLoopLinks)
         .arg(S.A2)
         .arg(S.AC)
@@ -63,7 +62,16 @@ void WriteAll(const QString& FileName, const QByteArray& Bytes) {
     file.write(Bytes);
 }
 
-const TState kDefaults{2, 1, false, false, true, false, false, true, true};
+// The number of the window's last format button.
+int LastFormatInWindow() {
+    int last = -1;
+    for (const itn::TOutputFormatInfo& format : itn::OutputFormats()) {
+        if (format.InWindow) last = static_cast<int>(format.Format);
+    }
+    return last;
+}
+
+const TState kDefaults{2, 1, false, true, false, false, true, true};
 
 }  // namespace
 
@@ -116,7 +124,7 @@ private slots:
             "[main]\r\noutputformat=0\r\nmaxheight=0\r\nsplitlooplinks=0\r\nturnrestriction=1\r\n"
             "phase1save=1\r\nattribute2=1\r\nattributec=1\r\nattribute4=0\r\nattribute4p=0\r\n");
         const TState s = StateOf(*w);
-        QCOMPARE(Describe(s), Describe({0, 0, true, true, false, true, true, false, false}));
+        QCOMPARE(Describe(s), Describe({0, 0, true, false, true, true, false, false}));
         // Changed in the window, then saved in place.
         w->findChild<TRadioGroup*>("rgOutputFormat")->Item(3)->click();
         w->findChild<QCheckBox*>("cb4p")->setChecked(true);
@@ -139,7 +147,7 @@ private slots:
         QTest::newRow("garbage Boolean keeps its default") << QByteArray("attribute4=abc") << expect(same);
         QTest::newRow("hex Boolean") << QByteArray("attribute2=0x10")
                                      << expect([](TState& s) { s.A2 = true; });
-        QTest::newRow("empty Boolean keeps its default") << QByteArray("phase1save=") << expect(same);
+        QTest::newRow("empty Boolean keeps its default") << QByteArray("attribute2=") << expect(same);
         QTest::newRow("dollar hex") << QByteArray("attributec=$1") << expect([](TState& s) { s.AC = true; });
         QTest::newRow("any nonzero is true")
             << QByteArray("turnrestriction=-7") << expect([](TState& s) { s.Turn = true; });
@@ -150,8 +158,9 @@ private slots:
         QTest::newRow("garbage index") << QByteArray("outputformat=1x") << expect(same);
         QTest::newRow("bare 0x") << QByteArray("outputformat=0x") << expect(same);
         QTest::newRow("beyond 32 bits") << QByteArray("outputformat=4294967296") << expect(same);
-        QTest::newRow("index beyond the last item")
-            << QByteArray("outputformat=7") << expect([](TState& s) { s.OutputFormat = 3; });
+        // A number no format has: the last item.
+        QTest::newRow("number of no format")
+            << QByteArray("outputformat=99") << expect([](TState& s) { s.OutputFormat = LastFormatInWindow(); });
         QTest::newRow("index below -1 selects nothing")
             << QByteArray("outputformat=-5") << expect([](TState& s) { s.OutputFormat = -1; });
         QTest::newRow("height cm") << QByteArray("maxheight=0") << expect([](TState& s) { s.MaxHeight = 0; });
@@ -251,6 +260,8 @@ private slots:
         QDir().mkpath(out);
         FDialogs.FolderAnswers << out;
         QTest::mouseClick(w->findChild<QToolButton*>("sbSelOutputDirectory"), Qt::LeftButton);
+        FDialogs.FileAnswers << QStringList{QStringLiteral(ITN_SOURCE_DIR "/data/sample/roads_0001.gml")};
+        QTest::mouseClick(w->findChild<QPushButton*>("btnRoadsAddFiles"), Qt::LeftButton);
         w->findChild<TRadioGroup*>("rgOutputFormat")->Item(0)->click();
         QTest::mouseClick(w->findChild<QPushButton*>("btnGo"), Qt::LeftButton);
         QVERIFY(QFile::exists(out + "/ITN_network.mif"));

@@ -25,6 +25,7 @@ TEST(OutputFormatTest, NumberingNamesAndWriters) {
         {TOutputFormat::Kml, 4, "kml", "KML", false, gfKML2},
         {TOutputFormat::GeoJson, 5, "geojson", "GeoJSON", false, gfGeoJSON},
         {TOutputFormat::Csv, 6, "csv", "CSV", false, gfCSV},
+        {TOutputFormat::Gpkg, 7, "gpkg", "GeoPackage", true, gfGPKG},
     };
     ASSERT_EQ(OutputFormats().size(), std::size(cases));
     for (const Case& c : cases) {
@@ -38,7 +39,7 @@ TEST(OutputFormatTest, NumberingNamesAndWriters) {
         EXPECT_FALSE(info.Extensions.empty()) << c.cliName;
     }
     // A stored number that names no format gives MIF rather than reading past the table.
-    EXPECT_EQ(FormatInfo(static_cast<TOutputFormat>(7)).Format, TOutputFormat::Mif);
+    EXPECT_EQ(FormatInfo(static_cast<TOutputFormat>(8)).Format, TOutputFormat::Mif);
     EXPECT_EQ(FormatInfo(static_cast<TOutputFormat>(-1)).Format, TOutputFormat::Mif);
 }
 
