@@ -59,8 +59,8 @@ const std::array<TJobOption, kJobOptionCount>& JobOptions() {
                    [](TJobChoices& c, int32_t Value) { c.MaxHeightUnit = Value; }},
         OnOff<&TJobChoices::TurnRestrictions>(TJobOptionId::TurnRestrictions, "--turn-restrictions", "turnrestriction",
                                               "cbTurn", "write turn.txt"),
-        OnOff<&TJobChoices::SaveUnzipped>(TJobOptionId::SaveUnzipped, "--save-unzipped", "phase1save",
-                                          "cbSaveUnzipped",
+        // No control in the window: it has no effect. The settings file keeps its value.
+        OnOff<&TJobChoices::SaveUnzipped>(TJobOptionId::SaveUnzipped, "--save-unzipped", "phase1save", nullptr,
                                           "no effect: .gz input is read in place (kept for older scripts)"),
         OnOff<&TJobChoices::SplitLoopLinks>(TJobOptionId::SplitLoopLinks, "--split-loop-links", "splitlooplinks",
                                             "cbSplitLoopLinks", "split closed road links in two"),

@@ -65,7 +65,7 @@ struct TJobOption {
     TJobOptionKind Kind;
     const char* CliFlag;      // "--split-loop-links"
     const char* SettingsKey;  // "splitlooplinks"
-    const char* WidgetName;   // Qt object name of the window's check box or radio group
+    const char* WidgetName;   // Qt object name of the window's check box or radio group; none: no control
     // Choice: the command line's words by index; OnOff: "off", "on".
     std::vector<std::string> CliValues;
     const char* Help;  // for --help, without the default

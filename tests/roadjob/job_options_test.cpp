@@ -50,7 +50,9 @@ TEST(JobOptionTest, EachOptionOnceWithItsDefault) {
         EXPECT_EQ(static_cast<size_t>(option.Id), i) << option.CliFlag;
         EXPECT_TRUE(flags.insert(option.CliFlag).second) << option.CliFlag;
         EXPECT_TRUE(keys.insert(option.SettingsKey).second) << option.SettingsKey;
-        EXPECT_TRUE(widgets.insert(option.WidgetName).second) << option.WidgetName;
+        // Only the save-unzipped option, which has no effect, has no control in the window.
+        EXPECT_EQ(option.WidgetName == nullptr, option.Id == TJobOptionId::SaveUnzipped) << option.CliFlag;
+        if (option.WidgetName) EXPECT_TRUE(widgets.insert(option.WidgetName).second) << option.WidgetName;
         // Every value a setter takes comes back from the getter.
         for (int32_t value = 0; value < static_cast<int32_t>(option.CliValues.size()); ++value) {
             TJobChoices choices;
