@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "cli/build_info.h"
-#include "cli/wgs84_transform.h"
+#include "gis/wgs84_transform.h"
 #include "gis/gis_functions.h"
 #include "gis/gis_writer.h"
 #include "gis/tab_libraries.h"

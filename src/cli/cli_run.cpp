@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/progress_bar.h"
-#include "cli/wgs84_transform.h"
+#include "gis/wgs84_transform.h"
 #include "gis/gis_writer.h"
 #include "gis/tab_libraries.h"
 #include "io/errors.h"
@@ -130,9 +130,8 @@ int RunConversion(const TCliOptions& Options, std::ostream& Out, std::ostream& E
         job.OutputFolder = WithSeparator(Options.OutputFolder);
         job.UrbanPathsPresent = !Options.UrbanFiles.empty();
         job.Codepage = Options.Codepage;
-        // KML is defined in WGS 84; GeoJSON is when asked for.
-        if (Options.OutputFormat == TOutputFormat::Kml ||
-            (Options.OutputFormat == TOutputFormat::GeoJson && Options.GeoJsonWgs84))
+        // GeoJSON in WGS 84 when asked for (KML always is: the job sees to it).
+        if (Options.OutputFormat == TOutputFormat::GeoJson && Options.GeoJsonWgs84)
             job.OutputTransform = std::make_shared<TWgs84Transform>();
         job.Stop = &gStop;
 

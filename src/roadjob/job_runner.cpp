@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gis/wgs84_transform.h"
 #include "io/errors.h"
 #include "io/streams.h"
 #include "roadjob/output_transaction.h"
@@ -17,6 +18,11 @@ TRunSummary RunConversionJob(TRoadJobOptions Options, const std::vector<std::str
                              const TConversionEvents& Events) {
     TRunSummary summary;
     std::vector<std::string> names;  // of the files the run put into the output folder
+    // KML is defined in WGS 84, whichever front end asks for it. PROJ is set up before the
+    // output folder is touched.
+    if (Options.OutputFormat == TOutputFormat::Kml && !Options.OutputTransform) {
+        Options.OutputTransform = std::make_shared<TWgs84Transform>();
+    }
     // The writers write into the transaction's work folder; the output folder changes only
     // when the whole job has completed.
     TOutputTransaction output(Options.OutputFolder);

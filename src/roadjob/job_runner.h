@@ -21,7 +21,8 @@ struct TConversionEvents {
 };
 
 // Reads UrbanFiles with the urban paths converter (none: no urban step), then runs the road
-// job with Options, whose UrbanPathsPresent and UrbanPathData it fills in. The run holds a
+// job with Options, whose UrbanPathsPresent and UrbanPathData it fills in (and, for KML, the
+// transformation to WGS 84 when none is given). The run holds a
 // lock on the output folder and writes its files there only when it has completed: errors
 // (and EStopped, when Options.Stop was set) leave by exception with the output folder as it
 // was before the run. Returns what the run wrote.

@@ -1,4 +1,4 @@
-#include "cli/wgs84_transform.h"
+#include "gis/wgs84_transform.h"
 
 #include <proj.h>
 

@@ -1,5 +1,5 @@
 // British National Grid to WGS 84 longitude/latitude through PROJ.
-#include "cli/wgs84_transform.h"
+#include "gis/wgs84_transform.h"
 
 #include <gtest/gtest.h>
 
