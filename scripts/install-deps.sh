@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   dpkg-dev man-db bash-completion
   gzip python3
+  postgresql-15-postgis-3 postgresql-15-pgrouting python3-networkx
 )
 
 missing=()
