@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -212,6 +213,9 @@ void TForm3::CreateControls() {
     }
     rgOutputFormat = new TRadioGroup("Output format", formatLabels, 2, client, formatNumbers);
     rgOutputFormat->setObjectName("rgOutputFormat");
+    for (const TOutputFormatInfo& format : OutputFormats()) {
+        if (format.InWindow) rgOutputFormat->Item(static_cast<int>(format.Format))->setToolTip(format.Description);
+    }
     rgOutputFormat->SetItemIndex(JobOption(TJobOptionId::OutputFormat).Default());
 
     cbSplitLoopLinks = NewCheckBox("cbSplitLoopLinks", "Split loop links", true, client);

@@ -4,14 +4,22 @@ namespace itn {
 
 const std::vector<TOutputFormatInfo>& OutputFormats() {
     static const std::vector<TOutputFormatInfo> formats = {
-        {TOutputFormat::Mif, "mif", "MIF", true, gfMIF, {".mif", ".mid"}},
-        {TOutputFormat::Shp, "shp", "SHP", true, gfSHP, {".shp", ".shx", ".dbf", ".prj", ".cpg"}},
-        {TOutputFormat::Tab, "tab", "TAB", true, gfMITAB, {".tab", ".dat", ".map", ".id", ".mif", ".mid"}},
-        {TOutputFormat::Gml2, "gml2", "GML 2", true, gfGML2, {".xml", ".xsd"}},
-        {TOutputFormat::Kml, "kml", "KML", false, gfKML2, {".kml"}},
-        {TOutputFormat::GeoJson, "geojson", "GeoJSON", false, gfGeoJSON, {".geojson"}},
-        {TOutputFormat::Csv, "csv", "CSV", false, gfCSV, {".csv"}},
-        {TOutputFormat::Gpkg, "gpkg", "GeoPackage", true, gfGPKG, {".gpkg"}},
+        {TOutputFormat::Mif, "mif", "MIF", true, gfMIF, {".mif", ".mid"},
+         "MapInfo Interchange Format: ITN_network.mif and .mid, British National Grid"},
+        {TOutputFormat::Shp, "shp", "SHP", true, gfSHP, {".shp", ".shx", ".dbf", ".prj", ".cpg"},
+         "ESRI shapefile: .shp, .shx, .dbf, .prj and .cpg; column names of at most ten characters"},
+        {TOutputFormat::Tab, "tab", "TAB", true, gfMITAB, {".tab", ".dat", ".map", ".id", ".mif", ".mid"},
+         "MapInfo TAB table: .tab, .dat, .map and .id, written by the TAB module (MIF/MID without it)"},
+        {TOutputFormat::Gml2, "gml2", "GML 2", true, gfGML2, {".xml", ".xsd"},
+         "GML 2 document ITN_network.xml with its schema ITN_network.xsd"},
+        {TOutputFormat::Kml, "kml", "KML", true, gfKML2, {".kml"},
+         "KML 2.2 for Google Earth and other viewers, in WGS 84 longitude and latitude"},
+        {TOutputFormat::GeoJson, "geojson", "GeoJSON", true, gfGeoJSON, {".geojson"},
+         "GeoJSON feature collection in British National Grid, naming EPSG:27700"},
+        {TOutputFormat::Csv, "csv", "CSV", true, gfCSV, {".csv"},
+         "The attribute table as comma-separated text, without geometry"},
+        {TOutputFormat::Gpkg, "gpkg", "GeoPackage", true, gfGPKG, {".gpkg"},
+         "OGC GeoPackage (SQLite) with the routing columns source, target, cost and reverse_cost"},
     };
     return formats;
 }

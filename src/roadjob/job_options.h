@@ -25,6 +25,7 @@ struct TOutputFormatInfo {
     bool InWindow;        // offered by the window's format group
     TGISFormat Writer;
     std::vector<std::string> Extensions;  // of the network file; TAB lists MIF's too (its fallback)
+    const char* Description = "";         // one line: what the format is (the window's tool tip)
 };
 
 // Every format in numbering order.

@@ -30,6 +30,7 @@
 #include "app/controls.h"
 #include "fake_dialogs.h"
 #include "gis/tab_libraries.h"
+#include "roadjob/job_runner.h"
 
 using itn::TForm3;
 using itn::TRadioGroup;
@@ -201,6 +202,22 @@ private slots:
         QVERIFY(ProgressHidden(w));
         QVERIFY(!Child<QPushButton>(w, "btnOpenOutputFolder")->isVisible());
         QCOMPARE(Child<TRadioGroup>(w, "rgOutputFormat")->Item(3)->text(), QStringLiteral("GML 2"));
+        // Every format declared for the window, each with its tool tip, all of them in sight.
+        auto* formats = Child<TRadioGroup>(w, "rgOutputFormat");
+        QList<QRect> places;
+        for (const itn::TOutputFormatInfo& format : itn::OutputFormats()) {
+            QVERIFY(format.InWindow);
+            QRadioButton* button = formats->Item(static_cast<int>(format.Format));
+            QVERIFY2(button, format.Label);
+            QCOMPARE(button->text(), QString(format.Label));
+            QCOMPARE(button->toolTip(), QString(format.Description));
+            QVERIFY(button->isVisible());
+            const QRect place(button->mapTo(w.centralWidget(), QPoint(0, 0)), button->sizeHint());
+            QVERIFY2(w.centralWidget()->rect().contains(place), format.Label);
+            for (const QRect& other : places) QVERIFY2(!other.intersects(place), format.Label);
+            places << place;
+        }
+        QCOMPARE(formats->Count(), int(itn::OutputFormats().size()));
         QStringList menu;
         for (QAction* action : Child<QMenuBar>(w, "MainMenu1")->actions()) {
             menu << action->text();
@@ -601,6 +618,45 @@ private slots:
         QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
         QCOMPARE(MemoLines(w).size(), lines.size());
         QCOMPARE(MemoLines(w).mid(9), lines.mid(9));
+    }
+
+    // Each format of the window converts the sample; KML in WGS 84 as the command line writes it.
+    void everyFormatOfTheWindow_data() {
+        QTest::addColumn<int>("format");
+        for (const itn::TOutputFormatInfo& format : itn::OutputFormats()) {
+            // TAB without its module: tabFallback.
+            if (format.InWindow && format.Format != itn::TOutputFormat::Tab)
+                QTest::newRow(format.CliName) << static_cast<int>(format.Format);
+        }
+    }
+
+    void everyFormatOfTheWindow() {
+        QFETCH(int, format);
+        const auto number = static_cast<itn::TOutputFormat>(format);
+        const QString in = SampleCopy("in");
+        const QString out = Temp("out");
+        TForm3& w = NewWindow();
+        PrepareRun(w, in, out, format);
+        QTest::mouseClick(Child<QPushButton>(w, "btnGo"), Qt::LeftButton);
+        QVERIFY2(FDialogs->Boxes.isEmpty(), qPrintable(FDialogs->Boxes.join('\n')));
+        QVERIFY(Succeeded(w));
+        QStringList expected;
+        for (const std::string& file : itn::JobOutputFiles("", number, false))
+            expected << QString::fromStdString(file);
+        QStringList written = QDir(out).entryList(QDir::Files);
+        expected.sort();
+        written.sort();
+        QCOMPARE(written, expected);
+        if (number == itn::TOutputFormat::Kml) {
+            QFile kml(out + "/ITN_network.kml");
+            QVERIFY(kml.open(QIODevice::ReadOnly));
+            const QByteArray text = kml.readAll();
+            const int at = text.indexOf("<coordinates>") + 13;
+            const QList<QByteArray> first = text.mid(at, text.indexOf(' ', at) - at).split(',');
+            QVERIFY2(first.size() == 3 && qAbs(first[0].toDouble()) < 10 && first[1].toDouble() > 49 &&
+                         first[1].toDouble() < 61,
+                     text.mid(at, 40).constData());
+        }
     }
 
     void tabFallback_data() {

@@ -22,9 +22,9 @@ TEST(OutputFormatTest, NumberingNamesAndWriters) {
         {TOutputFormat::Shp, 1, "shp", "SHP", true, gfSHP},
         {TOutputFormat::Tab, 2, "tab", "TAB", true, gfMITAB},
         {TOutputFormat::Gml2, 3, "gml2", "GML 2", true, gfGML2},
-        {TOutputFormat::Kml, 4, "kml", "KML", false, gfKML2},
-        {TOutputFormat::GeoJson, 5, "geojson", "GeoJSON", false, gfGeoJSON},
-        {TOutputFormat::Csv, 6, "csv", "CSV", false, gfCSV},
+        {TOutputFormat::Kml, 4, "kml", "KML", true, gfKML2},
+        {TOutputFormat::GeoJson, 5, "geojson", "GeoJSON", true, gfGeoJSON},
+        {TOutputFormat::Csv, 6, "csv", "CSV", true, gfCSV},
         {TOutputFormat::Gpkg, 7, "gpkg", "GeoPackage", true, gfGPKG},
     };
     ASSERT_EQ(OutputFormats().size(), std::size(cases));
@@ -37,6 +37,7 @@ TEST(OutputFormatTest, NumberingNamesAndWriters) {
         EXPECT_EQ(info.InWindow, c.inWindow) << c.cliName;
         EXPECT_EQ(info.Writer, c.writer) << c.cliName;
         EXPECT_FALSE(info.Extensions.empty()) << c.cliName;
+        EXPECT_GT(std::string(info.Description).size(), 20u) << c.cliName;  // the window's tool tip
     }
     // A stored number that names no format gives MIF rather than reading past the table.
     EXPECT_EQ(FormatInfo(static_cast<TOutputFormat>(8)).Format, TOutputFormat::Mif);
