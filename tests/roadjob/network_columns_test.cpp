@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace itn {
 namespace {
@@ -107,6 +110,21 @@ TEST(NetworkColumnsTest, RecordTextsOfEveryKindOfLink) {
     TNetworkTable::AppendId(text, 2);
     plain.AppendValues(text, UrbanLinkRecord("4400000000000001", "1", "0", "Connecting Link", "", ""));
     EXPECT_EQ(text, R"(2,"4400000000000001",1,0,"Connecting Link","",0,"","","F","F",0,0)");
+}
+
+// The manual's column table lists every column with its shapefile name beside it, so that it
+// cannot drift from the declaration.
+TEST(NetworkColumnsTest, ManualListsEveryColumnWithItsShapefileName) {
+    const std::string manual = test::ReadFile(std::string(ITN_TEST_DATA_DIR) + "/../../docs/manual.html");
+    const size_t start = manual.find("<h2 id=\"columns\">");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = manual.substr(start, manual.find("<h2 ", start + 1) - start);
+    for (const TNetworkColumn& column : NetworkColumns()) {
+        // VU and VT stand for numbered columns: "VU1 &hellip; VUn".
+        const std::regex row("<td>" + std::string(column.Name) + "(1 &hellip; \\w+)?</td><td>" +
+                             column.ShapefileName + "(1 &hellip; \\w+)?</td>");
+        EXPECT_TRUE(std::regex_search(section, row)) << column.Name << " / " << column.ShapefileName;
+    }
 }
 
 }  // namespace
