@@ -374,8 +374,11 @@ void TGISWriteGPKG::InsertFeature(const TFloatPointArrayEx* Line) {
     const bool network = FHasGeometry && NetworkColumns;
     const int afterFields = (FHasGeometry ? 3 : 2) + FNumFields;
     if (Line && Line->Count > 0) {
-        const TFloatPoint* p = Line->Pnt.data();
-        const int32_t n = Line->Count;
+        // A line of one point is written as a line of length zero, as the other formats do: a
+        // LineString of one point is no valid geometry, and PostGIS refuses it.
+        const TFloatPoint twice[2] = {Line->Pnt[0], Line->Pnt[0]};
+        const TFloatPoint* p = Line->Count == 1 ? twice : Line->Pnt.data();
+        const int32_t n = std::max(Line->Count, 2);
         double minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y, length = 0;
         for (int32_t i = 1; i < n; ++i) {
             minX = std::min(minX, p[i].x);
@@ -422,10 +425,15 @@ void TGISWriteGPKG::InsertFeature(const TFloatPointArrayEx* Line) {
         FMinY = std::min(FMinY, minY);
         FMaxY = std::max(FMaxY, maxY);
     } else {
+        // No line, no edge: node 0 and no travel either way, so that routers that take every
+        // row (pgRouting refuses a table with an empty source) pass over it.
         if (FHasGeometry) sqlite3_bind_null(FInsert, 2);
         if (network) {
             FTopology.AddEdge(0, 0, TNetworkTopology::wyNone);
-            for (int k = 0; k < 4; ++k) sqlite3_bind_null(FInsert, afterFields + k);
+            sqlite3_bind_int64(FInsert, afterFields, 0);
+            sqlite3_bind_int64(FInsert, afterFields + 1, 0);
+            sqlite3_bind_double(FInsert, afterFields + 2, -1);
+            sqlite3_bind_double(FInsert, afterFields + 3, -1);
         }
     }
     Step(FInsert);

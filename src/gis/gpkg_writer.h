@@ -34,7 +34,8 @@ public:
     // Set before StartHeader. The columns source, target (node numbers), cost and
     // reverse_cost (the length of the line in its units, or -1 where it may not be travelled:
     // by the value of OnewayField, 1 along the line only, 2 against it only, anything else
-    // both ways) after the declared fields.
+    // both ways) after the declared fields. A feature without geometry has nodes 0 and -1 both
+    // ways; one of a single point is a line of length zero at one node.
     bool NetworkColumns = true;
     std::string OnewayField = "Oneway";
     std::string Description;  // of the feature table, in gpkg_contents

@@ -112,8 +112,8 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
                                FOptions.TurnRestrictions ? &phase2->Tables().Turns : nullptr, phase3->LinkIds());
         if (leftOut > 0 && FEvents.Warning) {
             FEvents.Warning(std::to_string(leftOut) +
-                            " turn restrictions name links that the network does not hold or that do not meet; "
-                            "turn_restrictions of ITN_network.gpkg leaves them out");
+                            " turn restrictions are not in turn_restrictions of ITN_network.gpkg: they name a link "
+                            "that the network does not hold, links that do not meet, or a single link");
         }
     }
     writer->Close();

@@ -145,11 +145,13 @@ TEST(GpkgWriter, NetworkColumnsNumberTheLinkEndsAndCostTheDirections) {
     AddLine(*w, "3,\"c\",2", {{-0.0, 0}, {3, 14}});  // -0 is the node at 0
     AddLine(*w, "4,\"d\",0", {{3.0000000001, 4}, {3, 4}});
     AddLine(*w, "5,\"e\",7", {{3, 14}, {3, 14}});  // a closed line is a loop at one node
+    AddLine(*w, "6,\"f\",0", {{7, 7}});             // one point: a line of length zero
+    w->AddObject(0, false, "7,\"g\",0");            // no line: no node, no travel
     w->Close();
     const auto rows = Query(dir / "net.gpkg", "SELECT source, target, cost, reverse_cost FROM net ORDER BY fid");
     const std::vector<std::vector<std::string>> expected = {
         {"1", "2", "5.0", "5.0"},    {"2", "3", "10.0", "-1.0"}, {"1", "3", "-1.0", "14.3178210632764"},
-        {"4", "2", "1.0e-10", "1.0e-10"}, {"3", "3", "0.0", "0.0"},
+        {"4", "2", "1.0e-10", "1.0e-10"}, {"3", "3", "0.0", "0.0"}, {"5", "5", "0.0", "0.0"}, {"0", "0", "-1.0", "-1.0"},
     };
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -158,6 +160,8 @@ TEST(GpkgWriter, NetworkColumnsNumberTheLinkEndsAndCostTheDirections) {
         EXPECT_NEAR(std::stod(rows[i][2]), std::stod(expected[i][2]), 1e-12) << "record " << i + 1;
         EXPECT_NEAR(std::stod(rows[i][3]), std::stod(expected[i][3]), 1e-12) << "record " << i + 1;
     }
+    EXPECT_EQ(Query(dir / "net.gpkg", "SELECT fid, length(geom) FROM net WHERE fid >= 6"),
+              (std::vector<std::vector<std::string>>{{"6", std::to_string(8 + 32 + 9 + 2 * 16)}, {"7", ""}}));
 }
 
 TEST(NetworkTopology, NumbersPointsOnceAndTellsWhichWayEdgesRun) {
