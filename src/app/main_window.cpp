@@ -190,8 +190,9 @@ void TForm3::CreateControls() {
     outputRow->addWidget(sbSelOutputDirectory);
     outputRow->addWidget(outputFolderLabel, 1);
 
-    // Options: attribute fields and output format side by side, the other options and "Go !"
-    // below them.
+    // Options: the attribute fields with the two other check boxes beside them, below them the
+    // output format (every format, in two rows) and the height unit. "Go !" and "Stop" end the
+    // row of the run's progress, under the options.
     attributesGroup = new QGroupBox("Attribute fields", client);
     attributesGroup->setObjectName("GroupBox1");
     attribute2Box = NewCheckBox("cb2", "Attribute2: BL Net 2 / Waypicker 3-4 /  BL Netserver 3", false, attributesGroup);
@@ -211,7 +212,7 @@ void TForm3::CreateControls() {
         formatLabels << format.Label;
         formatNumbers << static_cast<int>(format.Format);
     }
-    rgOutputFormat = new TRadioGroup("Output format", formatLabels, 2, client, formatNumbers);
+    rgOutputFormat = new TRadioGroup("Output format", formatLabels, (formatLabels.size() + 1) / 2, client, formatNumbers);
     rgOutputFormat->setObjectName("rgOutputFormat");
     for (const TOutputFormatInfo& format : OutputFormats()) {
         if (format.InWindow) rgOutputFormat->Item(static_cast<int>(format.Format))->setToolTip(format.Description);
@@ -224,32 +225,31 @@ void TForm3::CreateControls() {
     rgMaxHeightUnit->setObjectName("rgMaxHeightUnit");
     rgMaxHeightUnit->SetItemIndex(JobOption(TJobOptionId::MaxHeightUnit).Default());
     btnGo = NewButton("btnGo", "Go !", client);
-    btnGo->setMinimumHeight(40);
+    btnGo->setMinimumSize(120, 40);
     btnStop = NewButton("btnStop", "Stop", client);
-    btnStop->setMinimumHeight(40);
+    btnStop->setMinimumSize(80, 40);
     btnStop->setEnabled(false);  // only during a run
     auto* runButtons = new QHBoxLayout();
     runButtons->addWidget(btnGo, 2);
     runButtons->addWidget(btnStop, 1);
 
     auto* checks = new QVBoxLayout();
+    checks->addStretch();
     checks->addWidget(cbSplitLoopLinks);
     checks->addWidget(cbTurn);
-    auto* otherOptions = new QHBoxLayout();
-    otherOptions->addLayout(checks);
-    otherOptions->addSpacing(12);
-    otherOptions->addWidget(rgMaxHeightUnit);
-    otherOptions->addStretch();
+    checks->addStretch();
+    auto* attributesAndChecks = new QHBoxLayout();
+    attributesAndChecks->addWidget(attributesGroup, 1);
+    attributesAndChecks->addLayout(checks);
+    auto* formatAndUnit = new QHBoxLayout();
+    formatAndUnit->addWidget(rgOutputFormat, 1);
+    formatAndUnit->addWidget(rgMaxHeightUnit);
+    auto* options = new QVBoxLayout();
+    options->addLayout(attributesAndChecks);
+    options->addLayout(formatAndUnit);
 
-    auto* options = new QGridLayout();
-    options->addWidget(attributesGroup, 0, 0);
-    options->addWidget(rgOutputFormat, 0, 1);
-    options->addLayout(otherOptions, 1, 0);
-    options->addLayout(runButtons, 1, 1);
-    options->setColumnStretch(0, 1);
-
-    // Status: during a run the phase and the file being read; after a successful one the way
-    // to its files. The row keeps its height when all of it is hidden.
+    // Status beside the run buttons: during a run the phase and the file being read; after a
+    // successful one the way to its files.
     auto retained = [](QWidget* Widget) {
         QSizePolicy policy = Widget->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -272,6 +272,7 @@ void TForm3::CreateControls() {
     status->addWidget(phaseLabel);
     status->addWidget(progressBar, 1);
     status->addWidget(btnOpenOutputFolder);
+    status->addLayout(runButtons);
     messageList = new QPlainTextEdit(client);
     messageList->setObjectName("Memo1");
     messageList->setReadOnly(true);
