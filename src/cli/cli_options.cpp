@@ -89,8 +89,11 @@ std::string Wrapped(const std::string& Text) {
 
 const char* const kHelpFooter =
     "\n"
-    "Formats: mif, shp, tab and gml2 are the network formats (British National Grid); tab, the\n"
-    "default, gives MIF/MID and a warning when the TAB module cannot be loaded. The extras:\n"
+    "Formats: mif, shp, tab, gml2 and gpkg are the network formats (British National Grid);\n"
+    "tab, the default, gives MIF/MID and a warning when the TAB module cannot be loaded. gpkg is\n"
+    "a GeoPackage for GIS programs and pgRouting: ITN_network with the columns source, target,\n"
+    "cost and reverse_cost, and the tables vehicle_use, vehicle_type and, with\n"
+    "--turn-restrictions=on, turn_restrictions in pgRouting's form. The extras:\n"
     "  kml      KML 2.2 in WGS 84 longitude/latitude, transformed from British National Grid by\n"
     "           PROJ: OSGB36 to WGS 84 by the Helmert transformation (accuracy about 2 m, up to\n"
     "           5 m), or by the OSTN15 grid when it is installed (about 0.1 m); --formats shows\n"
@@ -133,6 +136,8 @@ std::string FormatsText() {
     }
     text +=
         "  gml2     GML 2 document with its schema (.xml, .xsd)\n"
+        "  gpkg     GeoPackage (.gpkg) with source, target, cost and reverse_cost for pgRouting, and\n"
+        "           the tables turn_restrictions, vehicle_use and vehicle_type\n"
         "Extras:\n";
     std::string transformation;
     try {

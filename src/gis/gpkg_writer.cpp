@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -164,7 +165,12 @@ void TGISWriteGPKG::Abandon() noexcept {
 
 void TGISWriteGPKG::Fail(int Code) {
     const int primary = Code & 0xFF;
-    const int error = FDb ? sqlite3_system_errno(FDb) : 0;
+    // The reason of a failed write: the file's own record of it (sqlite3_system_errno is often
+    // overwritten by then); a full disk SQLite reports as SQLITE_FULL.
+    int error = 0;
+    if (FDb && primary == SQLITE_IOERR) sqlite3_file_control(FDb, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    if (FDb && error == 0) error = sqlite3_system_errno(FDb);
+    if (primary == SQLITE_FULL) error = ENOSPC;
     const std::string file = "\"" + ExpandFileName(FOutName) + "\"";
     if (primary == SQLITE_CANTOPEN) {
         throw EFCreateError("Cannot create file " + file + ". " + std::strerror(error != 0 ? error : EACCES));

@@ -650,7 +650,8 @@ TEST_F(CliTest, FormatsListsEveryFormatAndWhyTabIsMissing) {
     TRun run = Run({"--formats"});
     EXPECT_EQ(run.status, 0);
     std::cout << run.out;  // the transformation PROJ uses on this system, for the test log
-    for (const char* format : {"\n  mif ", "\n  shp ", "\n  tab ", "\n  gml2 ", "\n  kml ", "\n  geojson ", "\n  csv "})
+    for (const char* format :
+         {"\n  mif ", "\n  shp ", "\n  tab ", "\n  gml2 ", "\n  gpkg ", "\n  kml ", "\n  geojson ", "\n  csv "})
         EXPECT_NE(run.out.find(format), std::string::npos) << format << "\n" << run.out;
     EXPECT_NE(run.out.find("transformed by PROJ: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" accuracy "), std::string::npos) << run.out;

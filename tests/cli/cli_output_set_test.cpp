@@ -33,7 +33,7 @@ const std::string kCli = std::string(ITN_BINARY_DIR) + "/src/cli/itn2brinlow-cli
 const std::string kData = std::string(ITN_TEST_DATA_DIR) + "/roadjob";
 const std::string kSample = std::string(ITN_TEST_DATA_DIR) + "/../../data/sample";
 
-const std::vector<std::string> kFormats = {"mif", "shp", "tab", "gml2", "kml", "geojson", "csv"};
+const std::vector<std::string> kFormats = {"mif", "shp", "tab", "gml2", "kml", "geojson", "csv", "gpkg"};
 
 struct TRun {
     int status = -1;  // exit status, or 128 + signal when killed by one

@@ -33,9 +33,9 @@ expect() {
     fi
 }
 
-expect "csv geojson gml2 kml mif shp tab" "itn2brinlow-cli --format=" itn2brinlow-cli --format = ""
-expect "geojson gml2"                     "itn2brinlow-cli --format=g" itn2brinlow-cli --format = g
-expect "csv geojson gml2 kml mif shp tab" "itn2brinlow-cli -f " itn2brinlow-cli -f ""
+expect "csv geojson gml2 gpkg kml mif shp tab" "itn2brinlow-cli --format=" itn2brinlow-cli --format = ""
+expect "geojson gml2 gpkg"                     "itn2brinlow-cli --format=g" itn2brinlow-cli --format = g
+expect "csv geojson gml2 gpkg kml mif shp tab" "itn2brinlow-cli -f " itn2brinlow-cli -f ""
 expect "off on"                           "itn2brinlow-cli --turn-restrictions=" itn2brinlow-cli --turn-restrictions = ""
 expect "off"                              "itn2brinlow-cli --avoid-pattern=of" itn2brinlow-cli --avoid-pattern = of
 expect "cm inch"                          "itn2brinlow-cli --max-height-unit=" itn2brinlow-cli --max-height-unit = ""
