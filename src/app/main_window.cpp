@@ -650,7 +650,8 @@ void TForm3::RunJob() {
     events.Road.Warning = [this](const std::string& Text) { AddMessage("Warning: " + Text); };
     events.Road.SelectRoadFile = [this](int32_t Index) { SelectRoadFile(Index); };
     events.Road.PrepareProgress = [this](const std::string& FileName) { PrepareProgress(FileName); };
-    events.Road.XmlProgress = [this](TNativeXml&, int32_t Position) { XmlProgress(Position); };
+    // The reader's 64-bit position: the event's value stops at 2 GiB.
+    events.Road.XmlProgress = [this](TNativeXml& Sender, int32_t) { XmlProgress(Sender.Position()); };
     events.Road.KeepResponsive = [] { QApplication::processEvents(); };
 
     // Each run's messages on their own; the previous run's result is no longer offered.
@@ -731,9 +732,9 @@ void TForm3::PrepareProgress(const std::string& FileName) {
 
 // Moves the bar when the percent changes, and handles the window's events once every
 // ProgressSkipValue progress events; a file below 1000 bytes (skip value 0) is read without.
-void TForm3::XmlProgress(int32_t Position) {
+void TForm3::XmlProgress(int64_t Position) {
     if (fProgressSize > 0) {
-        const int percent = static_cast<int>(std::clamp<int64_t>(int64_t{Position} * 100 / fProgressSize, 0, 100));
+        const int percent = static_cast<int>(std::clamp<int64_t>(Position * 100 / fProgressSize, 0, 100));
         if (percent != fProgressShown) {
             fProgressShown = percent;
             progressBar->setValue(percent);

@@ -92,7 +92,7 @@ private:
     void HidePhase();
     void SelectRoadFile(int32_t Index);
     void PrepareProgress(const std::string& FileName);
-    void XmlProgress(int32_t Position);
+    void XmlProgress(int64_t Position);
     // The phase label and the progress bar off, however the run ended.
     void HideProgress();
 

@@ -176,7 +176,8 @@ int RunConversion(const TCliOptions& Options, std::ostream& Out, std::ostream& E
                 const auto size = fs::file_size(FileName, ec);
                 bar.StartFile(FileName, ec ? 0 : static_cast<int64_t>(size));
             };
-            events.XmlProgress = [&](TNativeXml&, int32_t Size) { bar.Advance(Size); };
+            // The reader's 64-bit position: the event's value stops at 2 GiB.
+            events.XmlProgress = [&](TNativeXml& Sender, int32_t) { bar.Advance(Sender.Position()); };
         }
 
         const TRunSummary summary = RunConversionJob(job, Options.UrbanFiles, jobEvents);
