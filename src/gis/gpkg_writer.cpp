@@ -92,34 +92,6 @@ std::string Lower(std::string_view Text) {
     return lower;
 }
 
-// The GeoPackage type of a field, and for integers the range it holds.
-struct TColumnKind {
-    std::string Type;
-    int64_t Low = 0, High = 0;  // both 0: not an integer column
-};
-
-TColumnKind KindOf(const TFieldInfo& Info) {
-    constexpr int64_t kInt32Low = std::numeric_limits<int32_t>::min(), kInt32High = std::numeric_limits<int32_t>::max();
-    switch (Info.FieldType) {
-        case gfChar: return {Info.Width > 0 ? "TEXT(" + std::to_string(Info.Width) + ")" : "TEXT"};
-        case gfInteger: return {"MEDIUMINT", kInt32Low, kInt32High};
-        case gfSmallInt: return {"SMALLINT", -32768, 32767};
-        case gfDecimal:
-            if (Info.decimals > 0) return {"DOUBLE"};
-            // Width counts the digits, so a narrow column takes a narrow integer type.
-            if (Info.Width >= 1 && Info.Width <= 2) return {"TINYINT", -128, 127};
-            if (Info.Width >= 1 && Info.Width <= 4) return {"SMALLINT", -32768, 32767};
-            if (Info.Width >= 1 && Info.Width <= 9) return {"MEDIUMINT", kInt32Low, kInt32High};
-            return {"INTEGER", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
-        case gfFloat: return {"DOUBLE"};
-        case gfDate: return {"DATE"};
-        case gfTime: return {"TEXT(12)"};
-        case gfDateTime: return {"DATETIME"};
-        case gfLogical: return {"BOOLEAN"};
-    }
-    return {"TEXT"};
-}
-
 bool ParseInteger(std::string_view Text, int64_t& Value) {
     if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
     const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
@@ -147,6 +119,28 @@ unsigned char* PutLittleDouble(unsigned char* Out, double Value) {
 }
 
 }  // namespace
+
+TGISWriteGPKG::TFieldKind TGISWriteGPKG::KindOf(const TFieldInfo& Info) {
+    constexpr int64_t kInt32Low = std::numeric_limits<int32_t>::min(), kInt32High = std::numeric_limits<int32_t>::max();
+    switch (Info.FieldType) {
+        case gfChar: return {Info.Width > 0 ? "TEXT(" + std::to_string(Info.Width) + ")" : "TEXT"};
+        case gfInteger: return {"MEDIUMINT", true, kInt32Low, kInt32High};
+        case gfSmallInt: return {"SMALLINT", true, -32768, 32767};
+        case gfDecimal:
+            if (Info.decimals > 0) return {"DOUBLE"};
+            // Width counts the digits, so a narrow column takes a narrow integer type.
+            if (Info.Width >= 1 && Info.Width <= 2) return {"TINYINT", true, -128, 127};
+            if (Info.Width >= 1 && Info.Width <= 4) return {"SMALLINT", true, -32768, 32767};
+            if (Info.Width >= 1 && Info.Width <= 9) return {"MEDIUMINT", true, kInt32Low, kInt32High};
+            return {"INTEGER", true, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+        case gfFloat: return {"DOUBLE"};
+        case gfDate: return {"DATE"};
+        case gfTime: return {"TEXT(12)"};
+        case gfDateTime: return {"DATETIME"};
+        case gfLogical: return {"BOOLEAN"};
+    }
+    return {"TEXT"};
+}
 
 TGISWriteGPKG::TGISWriteGPKG() = default;
 
@@ -210,7 +204,7 @@ void TGISWriteGPKG::StartHeader(int32_t NumFields, TObjectTypes ObjectTypes) {
     FIndex = TGpkgSpatialIndex();
     FMinX = FMinY = std::numeric_limits<double>::infinity();
     FMaxX = FMaxY = -std::numeric_limits<double>::infinity();
-    FDeclaredTypes.assign(1, std::string());
+    FKinds.assign(1, TFieldKind());
     FOnewayIndex = -1;
     CreateFile();
     if (FNumFields <= 0) CreateFeatureTable();
@@ -223,7 +217,12 @@ void TGISWriteGPKG::CreateFile() {
     // the name stays and fails the open).
     std::error_code ec;
     if (!std::filesystem::is_directory(FOutName, ec)) std::filesystem::remove(FOutName, ec);
-    const int rc = sqlite3_open_v2(FOutName.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread at a time uses the connection: no locking of its own, and no counting of
+    // SQLite's memory (which takes a lock for every allocation; takes effect only before
+    // SQLite's first use in the process).
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    const int rc = sqlite3_open_v2(FOutName.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                   SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const int error = FDb ? sqlite3_system_errno(FDb) : 0;
         sqlite3_close_v2(FDb);
@@ -260,12 +259,12 @@ void TGISWriteGPKG::CreateFeatureTable() {
     if (FHasGeometry) names.emplace_back(kGeometryColumn);
     std::string columns = Quoted(kKeyColumn) + " INTEGER PRIMARY KEY NOT NULL";
     if (FHasGeometry) columns += ", " + Quoted(kGeometryColumn) + " LINESTRING";
-    FDeclaredTypes.assign(static_cast<size_t>(FNumFields) + 1, std::string());
+    FKinds.assign(static_cast<size_t>(FNumFields) + 1, TFieldKind());
     FDateTexts.assign(static_cast<size_t>(FNumFields) + 1, std::string());
     for (int32_t i = 1; i <= FNumFields; ++i) {
         const TFieldInfo& info = FFieldInfo[i];
-        FDeclaredTypes[i] = KindOf(info).Type;
-        columns += ", " + Quoted(info.Name) + " " + FDeclaredTypes[i];
+        FKinds[i] = KindOf(info);
+        columns += ", " + Quoted(info.Name) + " " + FKinds[i].Type;
         names.push_back(info.Name);
         if (FHasGeometry && NetworkColumns && info.Name == OnewayField) FOnewayIndex = i - 1;
     }
@@ -318,8 +317,8 @@ void TGISWriteGPKG::BindAttributes() {
             case gfDecimal:
             case gfInteger:
             case gfSmallInt: {
-                const TColumnKind kind = KindOf(info);
-                if (kind.Low == 0 && kind.High == 0) {
+                const TFieldKind& kind = FKinds[i];
+                if (!kind.Integer) {
                     double number = 0;
                     if (!TryStrToFloatInv(v, number))
                         throw EGISWriteError("\"" + v + "\" is not a valid number for the field " + info.Name);

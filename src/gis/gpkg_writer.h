@@ -90,7 +90,14 @@ private:
     sqlite3_stmt* FInsert = nullptr;
     sqlite3_stmt* FInsertRow = nullptr;  // of the attribute table added last
     int FRowValues = 0;
-    std::vector<std::string> FDeclaredTypes;  // per field, 1-based like FFieldInfo
+    // The GeoPackage type of a field and, for integer types, the values it holds.
+    struct TFieldKind {
+        std::string Type;
+        bool Integer = false;
+        int64_t Low = 0, High = 0;
+    };
+    static TFieldKind KindOf(const TFieldInfo& Info);
+    std::vector<TFieldKind> FKinds;  // per field, 1-based like FFieldInfo
     int32_t FOnewayIndex = -1;                // into FSL
     bool FHasGeometry = false;
     std::vector<unsigned char> FBlob;
