@@ -25,6 +25,7 @@ for pattern in \
     '^/usr/lib/([^/]+/)?itn2brinlow/libitn2brinlow-tab\.so$' \
     '^/usr/share/doc/itn2brinlow/manual\.html$' \
     '^/usr/share/doc/itn2brinlow/sample-network\.png$' \
+    '^/usr/share/doc/itn2brinlow/sample-route\.png$' \
     '^/usr/share/applications/itn2brinlow\.desktop$' \
     '^/usr/share/icons/hicolor/scalable/apps/itn2brinlow\.svg$' \
     '^/usr/share/icons/hicolor/256x256/apps/itn2brinlow\.png$' \
@@ -38,9 +39,10 @@ if grep -qE '(test|fake_mitab|gen_itn|\.a$|/include/)' "$scratch/contents"; then
     grep -E '(test|fake_mitab|gen_itn|\.a$|/include/)' "$scratch/contents"; fail "the package holds build files"
 fi
 
-# Dependencies computed by dpkg-shlibdeps: the C library, Qt for the window, GDAL for the module.
+# Dependencies computed by dpkg-shlibdeps: the C library, Qt for the window, GDAL for the module,
+# SQLite for the GeoPackage.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libgdal; do
+for lib in libc6 libqt6widgets6 libgdal libsqlite3; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = itn2brinlow ] || fail "package name"
