@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 #include "gis/gis_functions.h"
 #include "io/errors.h"
@@ -220,7 +221,8 @@ void TGISWriteGPKG::CreateFile() {
     // One thread at a time uses the connection: no locking of its own, and no counting of
     // SQLite's memory (which takes a lock for every allocation; takes effect only before
     // SQLite's first use in the process).
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     const int rc = sqlite3_open_v2(FOutName.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
                                    SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
