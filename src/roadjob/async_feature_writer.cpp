@@ -35,10 +35,11 @@ void TAsyncFeatureWriter::Add(std::string_view Text, const TFloatPoint* Points, 
     if (Count > 0) b.Points.insert(b.Points.end(), Points, Points + Count);
     b.PointEnds.push_back(static_cast<uint32_t>(b.Points.size()));
     b.CoordinateEnds.push_back(static_cast<uint32_t>(b.Coordinates.size()));
+    b.Readers.push_back(nullptr);
     if (b.TextEnds.size() >= kBatchRecords) Submit();
 }
 
-void TAsyncFeatureWriter::AddCoordinates(std::string_view Text, std::string_view Coordinates) {
+void TAsyncFeatureWriter::AddCoordinates(std::string_view Text, std::string_view Coordinates, TCoordinateReader Read) {
     TBatch& b = *FCurrent;
     b.Texts.append(Text);
     b.TextEnds.push_back(static_cast<uint32_t>(b.Texts.size()));
@@ -47,6 +48,7 @@ void TAsyncFeatureWriter::AddCoordinates(std::string_view Text, std::string_view
     b.Coordinates += ' ';
     b.Coordinates.append(Coordinates);
     b.CoordinateEnds.push_back(static_cast<uint32_t>(b.Coordinates.size()));
+    b.Readers.push_back(Read);
     if (b.TextEnds.size() >= kBatchRecords) Submit();
 }
 
@@ -124,7 +126,7 @@ void TAsyncFeatureWriter::Write(const TBatch& Batch) {
                 std::string_view(Batch.Coordinates).substr(coordinateStart, coordinateEnd - coordinateStart);
             // A writer that takes the text as it stands spares reading and formatting the numbers.
             if (!FWriter.AddPlainSection(1, coordinates)) {
-                ParseCoordinates(coordinates, FSection);
+                (Batch.Readers[i] ? Batch.Readers[i] : ParseCoordinates)(coordinates, FSection);
                 FWriter.AddSection(1, FSection);
             }
         } else {

@@ -28,8 +28,11 @@ public:
 
     // One feature of one section: AddObject(1, false, Text), then AddSection(1, Points).
     void Add(std::string_view Text, const TFloatPoint* Points, int32_t Count);
-    // The same with the section given as a GML coordinate text, parsed on the writing thread.
-    void AddCoordinates(std::string_view Text, std::string_view Coordinates);
+    // Reads a coordinate text into the points of a section.
+    using TCoordinateReader = void (*)(std::string_view Text, TFloatPointArrayEx& Points);
+    // The same with the section given as a GML coordinate text, read on the writing thread
+    // (with Read, or as road link coordinates: ParseCoordinates of line_location.h).
+    void AddCoordinates(std::string_view Text, std::string_view Coordinates, TCoordinateReader Read = nullptr);
     // Writes everything added so far and ends the thread; raises the writer's error if any.
     void Finish();
 
@@ -41,6 +44,7 @@ private:
         std::vector<uint32_t> PointEnds;
         std::string Coordinates;             // coordinate texts of the records that have one
         std::vector<uint32_t> CoordinateEnds;  // per record; equal to the previous end: points
+        std::vector<TCoordinateReader> Readers;  // per record; nullptr: road link coordinates
         void Clear() {
             Texts.clear();
             TextEnds.clear();
@@ -48,6 +52,7 @@ private:
             PointEnds.clear();
             Coordinates.clear();
             CoordinateEnds.clear();
+            Readers.clear();
         }
     };
 

@@ -19,9 +19,15 @@ void TConnectingNodeIndex::Sort() {
 }
 
 std::vector<int32_t> TConnectingNodeIndex::NodesOn(std::string_view RoadLinkToid) const {
+    return NodesOn(RoadLinkToid, lists_detail::FoldedHash(RoadLinkToid));
+}
+
+std::vector<int32_t> TConnectingNodeIndex::NodesOn(std::string_view RoadLinkToid, uint32_t Hash) const {
     std::vector<int32_t> nodes;
-    if (const auto* range = FRanges.Find(RoadLinkToid)) {
-        for (int32_t i = range->first; i < range->first + range->second; ++i) nodes.push_back(FEntries[i].second);
+    const int32_t at = FRanges.IndexOf(RoadLinkToid, Hash);
+    if (at >= 0) {
+        const auto& range = FRanges.Value(at);
+        for (int32_t i = range.first; i < range.first + range.second; ++i) nodes.push_back(FEntries[i].second);
     }
     return nodes;
 }

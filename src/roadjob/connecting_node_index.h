@@ -19,8 +19,12 @@ public:
     void Add(std::string_view RoadLinkToid, int32_t Node);
     void Sort();
 
-    // The node numbers on a link, in index order; empty when none.
+    // The node numbers on a link, in index order; empty when none. Hash, when given, is the
+    // TOID's lists_detail::FoldedHash.
     std::vector<int32_t> NodesOn(std::string_view RoadLinkToid) const;
+    std::vector<int32_t> NodesOn(std::string_view RoadLinkToid, uint32_t Hash) const;
+    // Starts loading the table slot of a TOID with that hash, for NodesOn soon after.
+    void Prefetch(uint32_t Hash) const { FRanges.PrefetchHash(Hash); }
     // The largest number of nodes on one link.
     int32_t MostNodesOnOneLink() const;
     int32_t Count() const { return static_cast<int32_t>(FEntries.size()); }

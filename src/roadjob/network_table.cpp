@@ -1,6 +1,7 @@
 // The records of the network file that phase 3 writes: road and ferry links, and the urban
 // links before them.
 #include "roadjob/phase3_output.h"
+#include "urban/coords_to_points.h"
 #include "urban/urban_links.h"
 
 namespace itn {
@@ -52,17 +53,16 @@ void TPhase3Pass::BuildLinkRecord(int32_t Piece, const std::string& ZFrom, const
     LinkIdList->Add(LinkTOID, IdCounter);
 }
 
-int32_t TPhase3Pass::WriteUrbanLinks(TGISWrite& Writer, TUrbanLinks& Urban) {
+int32_t TPhase3Pass::WriteUrbanLinks(TAsyncFeatureWriter& Output, TUrbanLinks& Urban) {
     int32_t id = 0;
     std::string text;
-    return Urban.WriteGisFile([&](const TUrbanLinkRecord& Link, TFloatPointArrayEx& Points) {
+    return Urban.WriteGisFile([&](const TUrbanLinkRecord& Link) {
         text.clear();
         TNetworkTable::AppendId(text, ++id);
         Table.AppendValues(text, UrbanLinkRecord(Link.Toid, std::to_string(Link.ZlevelFrom),
                                                  std::to_string(Link.ZlevelTo), Link.DescriptiveTerm,
                                                  FDefaultVehicleUse, FDefaultVehicleType));
-        Writer.AddObject(1, false, text);
-        Writer.AddSection(1, Points);
+        Output.AddCoordinates(text, Link.Coordinates, CoordsToPoints);
         ++(Link.ConnectingLink ? FCounts.ConnectingLinks : FCounts.PathLinks);
     });
 }

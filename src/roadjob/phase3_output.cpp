@@ -214,7 +214,10 @@ void TPhase3Pass::NodeNew(TXmlNode& Node) {
         AssignFidOf(Node, LinkTOID);
         // The link's entries are looked up when it ends: start loading their table slots.
         const uint32_t hash = lists_detail::FoldedHash(LinkTOID);
+        LinkHash = hash;
         LinkIdList->PrefetchHash(hash);
+        In.ConnectingNodeIndex->Prefetch(hash);
+        if (Phase2.TurnLinkSet) Phase2.TurnLinkSet->PrefetchHash(hash);
         Phase2.OnewayList->PrefetchHash(hash);
         Phase2.RoadList->PrefetchHash(hash);
         Phase2.HeightList->PrefetchHash(hash);
@@ -323,7 +326,7 @@ void TPhase3Pass::WriteRoadLink() {
 
     // Only a link that is divided needs all its points here; the others go to the writing
     // thread as text, after a look at their end points.
-    const std::vector<int32_t> nodes = In.ConnectingNodeIndex->NodesOn(LinkTOID);
+    const std::vector<int32_t> nodes = In.ConnectingNodeIndex->NodesOn(LinkTOID, LinkHash);
     const std::vector<TFloatPoint>& ConnectingNodePoints = *In.ConnectingNodePoints;
     TFloatPoint first, last;
     int32_t L;
@@ -333,7 +336,7 @@ void TPhase3Pass::WriteRoadLink() {
         if (!(Options.SplitLoopLinks && L >= 2 && SameCoordPair(firstText, lastText))) {
             WriteLinkRecord(0, ZlevelFrom, ZlevelTo, CoordsText);
             CountRecords(TLinkDivision::Whole, 1);
-            if (Phase2.TurnLinkSet) {
+            if (IsTurnLink()) {
                 if (L > 0) {
                     first = ParseCoordPair(firstText);
                     last = ParseCoordPair(lastText);
@@ -409,7 +412,7 @@ void TPhase3Pass::CountLeftOut() {
 
 void TPhase3Pass::StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoint& First,
                                       const TFloatPoint& Last) {
-    if (Phase2.TurnLinkSet && Phase2.TurnLinkSet->Contains(LinkTOID)) {
+    if (IsTurnLink()) {
         TTurnCoord coord;
         coord.N = Splits;
         if (Count > 0) {

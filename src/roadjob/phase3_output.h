@@ -61,8 +61,8 @@ public:
 
     // The attribute table of the network file.
     void DefineNetworkTable(TGISWrite& Writer) const { Table.Declare(Writer); }
-    // The urban links as records 1 to k of the writer; returns k.
-    int32_t WriteUrbanLinks(TGISWrite& Writer, TUrbanLinks& Urban);
+    // The urban links as records 1 to k, through the writing thread; returns k.
+    int32_t WriteUrbanLinks(TAsyncFeatureWriter& Output, TUrbanLinks& Urban);
 
     // Before the first file: records go to Output, their IDs follow RecordsBefore.
     void Start(TAsyncFeatureWriter& Output, int32_t RecordsBefore);
@@ -106,6 +106,10 @@ private:
     void CountRecords(TLinkDivision Division, int64_t Count);
     // A road or ferry link element that is not current.
     void CountLeftOut();
+    // True when a turn restriction names the current road link (only kept with urban paths).
+    bool IsTurnLink() const {
+        return Phase2.TurnLinkSet && Phase2.TurnLinkSet->IndexOf(LinkTOID, LinkHash) >= 0;
+    }
     // TurnCoords entry of the link just written, when a turn restriction names it.
     void StoreTurnCoord(int32_t Splits, int32_t Count, const TFloatPoint& First, const TFloatPoint& Last);
     // LinkVehicleUse and LinkVehicleType of the link: every record that names it counts.
@@ -137,6 +141,7 @@ private:
     int32_t IdCounter = 0;
     TLinkCounts FCounts;
     // The link being read.
+    uint32_t LinkHash = 0;  // of LinkTOID (lists_detail::FoldedHash)
     std::string LinkTOID, DescriptiveGroup, DescriptiveTerm, NatureOfRoad, CoordsText;
     std::string ZlevelFrom = "0", ZlevelTo = "0";
     bool IsFerry = false;

@@ -93,11 +93,13 @@ void TRoadNetworkData::ConvertRoads(const TRoadJobOptions& Options, const TRoadJ
                       leaveOut, [this](const std::string& Line) { AddMessage(Line); }});
     std::unique_ptr<TGISWrite> writer = OpenWriter();
     phase3->DefineNetworkTable(*writer);
-    const int32_t recordsBefore = FOptions.UrbanPathData ? phase3->WriteUrbanLinks(*writer, *FOptions.UrbanPathData) : 0;
 
-    // Phase 3: the road links, then the ferry links.
+    // Phase 3: the urban links first, then the road links, then the ferry links; the writing
+    // thread formats the urban links while the road files are read.
     {
         TAsyncFeatureWriter output(*writer);
+        const int32_t recordsBefore =
+            FOptions.UrbanPathData ? phase3->WriteUrbanLinks(output, *FOptions.UrbanPathData) : 0;
         phase3->Start(output, recordsBefore);
         RunPhase(*phase3);
         phase3->WriteFerryLinks();

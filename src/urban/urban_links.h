@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "gis/geometry_types.h"
+#include <string_view>
 
 namespace itn {
 
@@ -24,9 +24,11 @@ struct TUrbanLinkRecord {
     int32_t ZlevelTo;
     const std::string& DescriptiveTerm;  // of a path link with its classification; "Connecting Link"
     bool ConnectingLink;                 // false: a path link
+    // The line as a GML coordinate text, read with CoordsToPoints (urban/coords_to_points.h):
+    // a path link's coordinates; a connecting link's "-" end, a blank and its "+" end.
+    std::string_view Coordinates;
 };
-// Points may be changed by the writer (a transformation applied in place).
-using TUrbanLinkWriter = std::function<void(const TUrbanLinkRecord& Link, TFloatPointArrayEx& Points)>;
+using TUrbanLinkWriter = std::function<void(const TUrbanLinkRecord& Link)>;
 
 class TUrbanLinks {
 public:

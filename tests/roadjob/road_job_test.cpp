@@ -41,10 +41,7 @@ public:
         static const std::string kPath = "Path";
         for (int32_t id = 1; id <= 2; ++id) {
             const std::string toid = "700000000000000" + std::to_string(id);
-            TFloatPointArrayEx line;
-            line.Pnt = {{0, -10}, {0, -20}};
-            line.Count = 2;
-            Write(TUrbanLinkRecord{toid, 0, 0, kPath, false}, line);
+            Write(TUrbanLinkRecord{toid, 0, 0, kPath, false, "0,-10 0,-20"});
         }
         return 2;
     }

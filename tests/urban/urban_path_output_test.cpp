@@ -17,15 +17,18 @@ namespace {
 
 using namespace test;
 
-// What the converter hands over, one line per link: TOID, levels, term; and the geometry.
+// What the converter hands over, one line per link: TOID, levels, term; and the geometry, as
+// the road job reads the coordinate text.
 struct TRecorded {
     std::vector<std::string> Links;
     std::vector<std::vector<TFloatPoint>> Sections;
     TUrbanLinkWriter Writer() {
-        return [this](const TUrbanLinkRecord& Link, TFloatPointArrayEx& Points) {
+        return [this](const TUrbanLinkRecord& Link) {
             Links.push_back(Link.Toid + " " + std::to_string(Link.ZlevelFrom) + " " + std::to_string(Link.ZlevelTo) +
                             " " + Link.DescriptiveTerm);
-            Sections.emplace_back(Points.Pnt.begin(), Points.Pnt.begin() + Points.Count);
+            TFloatPointArrayEx points;
+            CoordsToPoints(Link.Coordinates, points);
+            Sections.emplace_back(points.Pnt.begin(), points.Pnt.begin() + points.Count);
         };
     }
 };
@@ -88,7 +91,7 @@ TEST_F(UrbanPathOutputTest, NoUrbanFilesHandOverNothingAndErrorsOfTheWriterLeave
     EXPECT_TRUE(recorded.Links.empty());
 
     Read(UrbanDocument({PathLink("4000000000000001", "Path", "1,1 2,2")}));
-    EXPECT_THROW(Urban.WriteGisFile([](const TUrbanLinkRecord&, TFloatPointArrayEx&) { throw EGISWriteError("full"); }),
+    EXPECT_THROW(Urban.WriteGisFile([](const TUrbanLinkRecord&) { throw EGISWriteError("full"); }),
                  EGISWriteError);
 }
 
