@@ -165,18 +165,6 @@ private:
     std::unordered_map<uint32_t, std::vector<uint32_t>> FEdgesAt;  // edges in ascending order
 };
 
-std::vector<std::string> SplitAtBlanks(std::string_view Text) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i < Text.size()) {
-        while (i < Text.size() && Text[i] == ' ') ++i;
-        const size_t start = i;
-        while (i < Text.size() && Text[i] != ' ') ++i;
-        if (i > start) parts.emplace_back(Text.substr(start, i - start));
-    }
-    return parts;
-}
-
 std::string ArrayText(const std::vector<int64_t>& Path) {
     std::string text = "{";
     for (size_t i = 0; i < Path.size(); ++i) {
@@ -201,7 +189,7 @@ TTurnRestrictionRows TurnRestrictionRows(const TTurnRestrictions& Turns, const T
             ++rows.LeftOut;
     }
     for (const std::string& sequence : Turns.NoTurnSequenceList) {
-        if (!builder.NoTurnSequence(SplitAtBlanks(sequence), rows.Paths)) ++rows.LeftOut;
+        if (!builder.NoTurnSequence(SequenceToids(sequence), rows.Paths)) ++rows.LeftOut;
     }
     return rows;
 }

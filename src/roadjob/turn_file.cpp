@@ -13,19 +13,19 @@ TTurnCoord CoordOf(const TStringList<TTurnCoord>* TurnCoords, std::string_view T
     return found ? *found : TTurnCoord{};
 }
 
-std::vector<std::string> SplitAtBlanks(std::string_view Text) {
+}  // namespace
+
+std::vector<std::string> SequenceToids(std::string_view Sequence) {
     std::vector<std::string> parts;
     size_t i = 0;
-    while (i < Text.size()) {
-        while (i < Text.size() && Text[i] == ' ') ++i;
+    while (i < Sequence.size()) {
+        while (i < Sequence.size() && Sequence[i] == ' ') ++i;
         const size_t start = i;
-        while (i < Text.size() && Text[i] != ' ') ++i;
-        if (i > start) parts.emplace_back(Text.substr(start, i - start));
+        while (i < Sequence.size() && Sequence[i] != ' ') ++i;
+        if (i > start) parts.emplace_back(Sequence.substr(start, i - start));
     }
     return parts;
 }
-
-}  // namespace
 
 std::pair<std::string, std::string> ResolveTurnSuffixes(const TTurnCoord& a, const TTurnCoord& b) {
     std::string sa = "  ", sb = "  ";
@@ -76,7 +76,7 @@ void WriteTurnFile(const std::string& FileName, uint16_t Codepage, const TTurnRe
         file.writeln(line);
     }
     for (const std::string& sequence : Turns.NoTurnSequenceList) {
-        const std::vector<std::string> t = SplitAtBlanks(sequence);
+        const std::vector<std::string> t = SequenceToids(sequence);
         // A sequence of one link has no junction to resolve: it reads as without urban paths.
         if (!UrbanPathsPresent || t.size() < 2) {
             file.writeln("5 " + sequence + "-1");

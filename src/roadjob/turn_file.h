@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TTurnRestrictions {
     // Every other No Turn: its TOIDs, each followed by one space.
     std::vector<std::string> NoTurnSequenceList;
 };
+
+// The TOIDs of an entry of NoTurnSequenceList, in order.
+std::vector<std::string> SequenceToids(std::string_view Sequence);
 
 // The suffixes of A and B at their common end point: "_<piece>" for a divided link, two
 // spaces for an undivided one or when the links do not meet.
