@@ -20,6 +20,22 @@ bool NeedsV800(int64_t Sections, int64_t Vertices) {
     return Sections > kMaxV450Sections || Sections * 3 + Vertices > kMaxV450Vertices;
 }
 
+// The object type of a polyline or region of this size and the file version it needs: the
+// plain type up to the version 300 limits, else its version 450 or 800 form.
+void SizedType(int64_t Sections, int64_t Vertices, uint8_t V300, uint8_t V450, uint8_t V800, uint8_t& Type,
+               int& Version) {
+    if (NeedsV800(Sections, Vertices)) {
+        Type = V800;
+        Version = 800;
+    } else if (Vertices > kMaxV300Vertices) {
+        Type = V450;
+        Version = 450;
+    } else {
+        Type = V300;
+        Version = 300;
+    }
+}
+
 std::string Number(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -226,15 +242,10 @@ void TTabObjectBuilder::Build(int FeatureType, const std::vector<TTabPoint>& Poi
         const TTabPoint* v = &Points[first->First];
         TTabPoint label = v[n / 2];
         if (n % 2 == 0) label = {(v[n / 2 - 1].X + v[n / 2].X) / 2.0, (v[n / 2 - 1].Y + v[n / 2].Y) / 2.0};
-        uint8_t type = sections == 1 ? objtype::kPolyline : objtype::kMultiPolyline;
-        int version = 300;
-        if (NeedsV800(sections, vertices)) {
-            type = objtype::kMultiPolylineV800;
-            version = 800;
-        } else if (vertices > kMaxV300Vertices) {
-            type = objtype::kMultiPolylineV450;
-            version = 450;
-        }
+        uint8_t type;
+        int version;
+        SizedType(sections, vertices, sections == 1 ? objtype::kPolyline : objtype::kMultiPolyline,
+                  objtype::kMultiPolylineV450, objtype::kMultiPolylineV800, type, version);
         Object.Kind = TTabObjectKind::Polyline;
         Finish(Object, type, version);
         ToInt(label.X, label.Y, Object.LabelX, Object.LabelY);
@@ -282,16 +293,10 @@ void TTabObjectBuilder::Build(int FeatureType, const std::vector<TTabPoint>& Poi
                 }
             label = {(xmin + xmax) / 2.0, (ymin + ymax) / 2.0};
         }
-        uint8_t type = objtype::kRegion;
-        int version = 300;
-        const int64_t rings = static_cast<int64_t>(Parts.size());
-        if (NeedsV800(rings, vertices)) {
-            type = objtype::kRegionV800;
-            version = 800;
-        } else if (vertices > kMaxV300Vertices) {
-            type = objtype::kRegionV450;
-            version = 450;
-        }
+        uint8_t type;
+        int version;
+        SizedType(static_cast<int64_t>(Parts.size()), vertices, objtype::kRegion, objtype::kRegionV450,
+                  objtype::kRegionV800, type, version);
         Object.Kind = TTabObjectKind::Region;
         Finish(Object, type, version);
         ToInt(label.X, label.Y, Object.LabelX, Object.LabelY);
