@@ -35,6 +35,30 @@ const char* const kBritishNationalGridDefinition =
     "PARAMETER[\"false_northing\",-100000],UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],"
     "AXIS[\"Northing\",NORTH],AUTHORITY[\"EPSG\",\"27700\"]]";
 
+// The default file system of SQLite, except that a path through a folder's descriptor
+// (/proc/self/fd/N/...) is kept as it is: resolved to the folder's name, it would be looked up
+// by name again, and a folder planted at that name would be written into.
+sqlite3_vfs* DescriptorPathVfs() {
+    static sqlite3_vfs vfs;
+    static sqlite3_vfs* base = nullptr;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        base = sqlite3_vfs_find(nullptr);
+        if (!base) return;
+        vfs = *base;
+        vfs.zName = "itn-descriptor-paths";
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = [](sqlite3_vfs*, const char* Name, int Size, char* Out) -> int {
+            if (std::strncmp(Name, "/proc/self/fd/", 14) != 0) return base->xFullPathname(base, Name, Size, Out);
+            if (static_cast<int>(std::strlen(Name)) >= Size) return SQLITE_CANTOPEN;
+            std::strcpy(Out, Name);
+            return SQLITE_OK;
+        };
+        if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) base = nullptr;
+    });
+    return base ? &vfs : nullptr;
+}
+
 const char* const kWgs84Definition =
     "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,AUTHORITY[\"EPSG\",\"7030\"]],"
     "AUTHORITY[\"EPSG\",\"6326\"]],PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],UNIT[\"degree\","
@@ -223,8 +247,9 @@ void TGISWriteGPKG::CreateFile() {
     // SQLite's first use in the process).
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    sqlite3_vfs* vfs = DescriptorPathVfs();
     const int rc = sqlite3_open_v2(FOutName.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                   SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_NOMUTEX, vfs ? vfs->zName : nullptr);
     if (rc != SQLITE_OK) {
         const int error = FDb ? sqlite3_system_errno(FDb) : 0;
         sqlite3_close_v2(FDb);

@@ -60,14 +60,9 @@ TRunSummary RunConversionJob(TRoadJobOptions Options, const std::vector<std::str
     summary.OutputFolder = ExpandFileName(output.OutputFolder().empty() ? "./" : output.OutputFolder());
     if (summary.OutputFolder.back() != '/') summary.OutputFolder += '/';
     for (const std::string& name : names) {
-        std::error_code ec;
-        const uintmax_t size = fs::file_size(output.OutputFolder() + name, ec);
-        summary.Files.push_back(TRunSummary::TFile{name, ec ? 0 : static_cast<uint64_t>(size)});
+        summary.Files.push_back(TRunSummary::TFile{name, output.OutputEntrySize(name).value_or(0)});
     }
-    std::error_code ec;
-    const fs::file_type turnFile = fs::symlink_status(output.OutputFolder() + "turn.txt", ec).type();
-    if (!Options.TurnRestrictions && turnFile != fs::file_type::not_found && turnFile != fs::file_type::none &&
-        Events.Road.Warning) {
+    if (!Options.TurnRestrictions && output.OutputEntrySize("turn.txt") && Events.Road.Warning) {
         Events.Road.Warning("turn.txt in the output folder is from an earlier run and was left as it is");
     }
     return summary;

@@ -197,8 +197,15 @@ protected:
         return run;
     }
 
-    // The run's work folder inside the output folder, once it exists.
-    fs::path WorkFolder(pid_t Pid) const { return Out() / (".itn2brinlow-work-" + std::to_string(Pid)); }
+    // The run's work folder inside the output folder (one run at a time), once it exists; its
+    // name cannot be known in advance.
+    fs::path WorkFolder(pid_t) const {
+        std::error_code ec;
+        for (fs::directory_iterator it(Out(), ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename().string().rfind(".itn2brinlow-work-", 0) == 0) return it->path();
+        }
+        return Out() / ".itn2brinlow-work-none";
+    }
 
     // True once the run has begun to write its network file.
     bool Writing(pid_t Pid) const {
@@ -432,6 +439,37 @@ TEST_F(OutputSetTest, CompletedRunLeavesOnlyItsOutputSet) {
     EXPECT_EQ(Names(Snapshot(Out())),
               (std::vector<std::string>{"ITN_network.cpg", "ITN_network.dbf", "ITN_network.prj", "ITN_network.shp",
                                         "ITN_network.shx", "VehicleType.txt", "VehicleUse.txt", "turn.txt"}));
+}
+
+// Links that someone with write access to a shared output folder plants at the names of work
+// folders (every name of the process-id kind, and others of the pattern) point at another
+// user's folder: no run, completed or failed, in any format, changes that folder, and the
+// links stay where they are.
+TEST_F(OutputSetTest, PlantedWorkFolderLinksChangeNothingOutside) {
+    const fs::path precious = dir.path() / "precious";
+    fs::create_directories(precious);
+    WriteFile(precious / "thesis.txt", "years of work\n");
+    WriteFile(precious / "ITN_network.mif", "someone else's network\n");
+    WriteFile(precious / ".commit", "itn2brinlow commit record\nthesis.txt\nend\n");
+    const TSnapshot kept = Snapshot(precious);
+    fs::create_directories(Out());
+    std::vector<std::string> planted = {".itn2brinlow-work-abc", ".itn2brinlow-work-"};
+    for (int pid = 1; pid <= 32768; ++pid) planted.push_back(".itn2brinlow-work-" + std::to_string(pid));
+    for (const std::string& name : planted) fs::create_directory_symlink(precious, Out() / name);
+    const std::string roads = ReadFile(kData + "/roads_a.gml");
+    WriteFile(dir / "truncated.gml", roads.substr(0, roads.size() / 2));
+    for (const std::string& format : kFormats) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(format + (fails ? ", failed run" : ", completed run"));
+            const TRun run = Run(Args(format, fails ? std::vector<std::string>{dir / "truncated.gml"}
+                                                    : std::vector<std::string>{kData + "/roads_a.gml"}));
+            EXPECT_EQ(run.status, fails ? 1 : 0) << run.err;
+            EXPECT_EQ(Snapshot(precious), kept);
+            size_t links = 0;
+            for (const auto& entry : fs::directory_iterator(Out())) links += entry.is_symlink();
+            EXPECT_EQ(links, planted.size());
+        }
+    }
 }
 
 // A run without turn restrictions says that an earlier turn.txt is still there, and keeps it.
