@@ -1,4 +1,5 @@
-// libFuzzer target of the streaming XML reader (built with -DITN_BUILD_FUZZERS=ON and clang).
+// Fuzz target of the streaming XML reader: a libFuzzer program with -DITN_BUILD_FUZZERS=ON and
+// clang; in other builds fuzz_replay_main.cpp runs it on the corpus (see CMakeLists.txt).
 //
 // Loads the input with handlers that read everything a handler may read, and delete nodes in
 // several ways, then walks what is left of the tree and loads the input once more into the
