@@ -718,6 +718,10 @@ private:
                     if (!In.Refill(keep)) break;
                 }
                 AppendText(node->FValue, TrimBlanks(FScratch));
+                if (found == '[' && Doc.RefuseInternalSubset) {
+                    --In.Cur;  // the error stands at the "["
+                    throw EXmlParseError("DOCTYPE with an internal subset is not supported");
+                }
                 if (found == '[') PushFrame(node, true);
                 else FinishNode(node);
                 return;
@@ -1165,6 +1169,8 @@ void TNativeXml::LoadFromString(std::string_view AText) {
     Load(input);
 }
 
+int64_t TNativeXml::HandlerPosition() const { return FParser ? FParser->ErrorPosition() : FErrorPosition; }
+
 void TNativeXml::Load(xml::TXmlInput& Input) {
     Clear();
     FLoading = true;
@@ -1181,6 +1187,11 @@ void TNativeXml::Load(xml::TXmlInput& Input) {
     const xml::TSourceEncoding encoding = Input.Start(AssumeUtf8);
     FExactPositions = Input.ExactPositions();
     xml::TXmlParser parser(*this, Input, encoding);
+    FParser = &parser;
+    struct TParserSet {
+        const xml::TXmlParser*& Parser;
+        ~TParserSet() { Parser = nullptr; }
+    } parserSet{FParser};
     try {
         parser.Run();
     } catch (...) {

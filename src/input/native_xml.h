@@ -234,6 +234,10 @@ public:
     // text (UTF-8 and single-byte text). Names are letters, digits, "_", ":", "-", "." and
     // bytes above 127, not starting with a digit, "-" or ".".
     bool Strict = false;
+    // Refuse, with EXmlParseError at its "[", a DOCTYPE with an internal subset: the reader
+    // does not apply its declarations (entities, default attributes), which would change what
+    // the document says, and its declaration nodes would stand beside the document element.
+    bool RefuseInternalSubset = false;
 
     // Discards the previous tree, parses the file completely, firing the events on the
     // calling thread, and returns after the last event. Raises EFOpenError when the file
@@ -277,6 +281,10 @@ public:
     // The byte position in the text the parser had reached when the last load failed (in the
     // inflated text for .gz input, as xml::LineAndColumn counts it).
     int64_t ErrorPosition() const { return FErrorPosition; }
+    // During a load, in an event: the ErrorPosition an error raised now would get (in
+    // OnNodeLoaded, just after the node's end), for a handler that notes a problem to raise
+    // later. Outside a load, ErrorPosition().
+    int64_t HandlerPosition() const;
 
     // Bytes per read call (default 256 KiB; tests use tiny pages to exercise boundaries).
     void SetPageSize(size_t Bytes) { FPageSize = Bytes; }
@@ -304,6 +312,7 @@ private:
     int64_t FPosition = 0;
     int64_t FFileSize = 0;
     int64_t FErrorPosition = 0;
+    const xml::TXmlParser* FParser = nullptr;  // during a load
     int64_t FNodeStart = 0;
     int64_t FNodeEnd = 0;
     bool FExactPositions = true;

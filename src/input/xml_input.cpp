@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "input/gz_input.h"
@@ -399,6 +400,18 @@ void LineAndColumn(const std::string& FileName, int64_t Position, int64_t& Line,
         if (!in.Refill(keep)) break;
     }
     Column = std::max<int64_t>(Position, lineStart) - lineStart + 1;
+}
+
+std::string PlaceInFile(const std::string& FileName, int64_t Position) {
+    std::string place = std::filesystem::path(FileName).filename().string();
+    try {
+        int64_t line = 0, column = 0;
+        LineAndColumn(FileName, Position, line, column);
+        place += ", line " + std::to_string(line) + ", column " + std::to_string(column);
+    } catch (const std::exception&) {
+        // The file cannot be read again: its name alone still says where.
+    }
+    return place;
 }
 
 }  // namespace itn::xml

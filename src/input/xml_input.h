@@ -158,4 +158,8 @@ private:
 // through the same reading as the parser's, for error messages.
 void LineAndColumn(const std::string& FileName, int64_t Position, int64_t& Line, int64_t& Column);
 
+// "<name of the file>, line L, column C" of a byte position (LineAndColumn), to follow an error
+// message in brackets; the file's name alone when the file cannot be read again.
+std::string PlaceInFile(const std::string& FileName, int64_t Position);
+
 }  // namespace itn::xml

@@ -179,6 +179,8 @@ public:
     TPassEvents(TNativeXml& Reader, TRoadPass& Pass, const std::atomic<bool>* Stop) : FPass(Pass), FStop(Stop) {
         Reader.EncodingString = "UTF-8";
         Reader.NodeHandler = this;
+        // Declarations there would change what the file says; the reader does not apply them.
+        Reader.RefuseInternalSubset = true;
     }
     void NodeNew(TXmlNode& Node) override { FPass.NodeNew(Node); }
     void NodeLoaded(TXmlNode& Node) override {
@@ -284,15 +286,8 @@ void TRoadNetworkData::LoadChecked(TNativeXml& Reader, const std::string& FileNa
     Reader.OnFileOpened = [this, &FileName](int Handle) { InputIdentities.Check(FileName, Handle); };
     // The file's name, line and column after the reader's own text.
     auto place = [&](const char* Text) {
-        int64_t line = 0, column = 0;
-        std::string where = std::filesystem::path(FileName).filename().string();
-        try {
-            xml::LineAndColumn(FileName, Reader.ErrorPosition(), line, column);
-            where += ", line " + std::to_string(line) + ", column " + std::to_string(column);
-        } catch (const std::exception&) {
-            // The file cannot be read again: its name alone still says where.
-        }
-        return EscapeControlCharacters(Text) + " (" + EscapeControlCharacters(where) + ")";
+        return EscapeControlCharacters(Text) + " (" +
+               EscapeControlCharacters(xml::PlaceInFile(FileName, Reader.ErrorPosition())) + ")";
     };
     try {
         Reader.LoadFromFile(FileName);

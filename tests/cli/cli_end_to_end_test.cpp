@@ -535,6 +535,10 @@ TEST_F(CliTest, BadInputFailsWithTheDocumentedMessage) {
          "TForm1.Create_Vehicle_AttributeString : unexpected situation (noInstruction.gml, line 4, column 125)"},
         {"closeTag", "<?xml version=\"1.0\"?>\n<a><b></c></a>\n", "Incorrect close tag in element b (closeTag.gml, line 2, column 8)"},
         {"noRoot", "<?xml version=\"1.0\"?>\n", "No root element found in xml (noRoot.gml, line 2, column 1)"},
+        // Its declarations would change what the file says: refused at its "[".
+        {"doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE osgb:FeatureCollection [\n <!ENTITY e \"x\">\n]>\n" +
+                        TileWith("").substr(TileWith("").find('\n') + 1),
+         "DOCTYPE with an internal subset is not supported (doctype.gml, line 2, column 34)"},
         // Control characters of a name are shown escaped, not sent to the terminal.
         {"controlName", "<?xml version=\"1.0\"?>\n<a>\n  <b\x1b[2J></c></a>\n", "Incorrect close tag in element b\\x1B[2J (controlName.gml, line 3, column 11)"},
     };

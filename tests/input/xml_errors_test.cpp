@@ -123,6 +123,36 @@ TEST(NativeXmlErrors, EveryTruncationEndsWithADocumentedMessage) {
     }
 }
 
+// A DOCTYPE with an internal subset, when the reader is asked to refuse one: the error stands
+// at its "[" (an empty subset too); a DOCTYPE without one is read.
+TEST(NativeXmlErrors, InternalSubsetWhenRefused) {
+    TempDir dir;
+    const std::string file = dir / "doc.xml";
+    const std::pair<std::string, int64_t> refused[] = {
+        {"<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY e 'x'>]>\n<r>&e;</r>", 34},
+        {"<!DOCTYPE r [ ]><r/>", 12},
+        {"<!DOCTYPE r SYSTEM 'r.dtd' [<!ELEMENT r ANY>]><r/>", 27},
+    };
+    for (const auto& [text, at] : refused) {
+        SCOPED_TRACE(text);
+        for (size_t page : {size_t(64), size_t(1) << 18}) {
+            TNativeXml xml;
+            xml.SetPageSize(page);
+            xml.RefuseInternalSubset = true;
+            test::WriteFile(file, text);
+            EXPECT_EQ(ErrorOf<EXmlParseError>([&] { xml.LoadFromFile(file); }),
+                      "DOCTYPE with an internal subset is not supported");
+            EXPECT_EQ(xml.ErrorPosition(), at);
+            EXPECT_EQ(text[static_cast<size_t>(at)], '[');
+        }
+        TNativeXml lenient;
+        EXPECT_NO_THROW(test::LoadText(lenient, dir, text));
+    }
+    TNativeXml xml;
+    xml.RefuseInternalSubset = true;
+    EXPECT_NO_THROW(test::LoadText(xml, dir, "<!DOCTYPE r SYSTEM 'r.dtd'>\n<r/>"));
+}
+
 TEST(NativeXmlErrors, DeclarationOnlyFailsAfterProgressReportedTheFileSize) {
     TempDir dir;
     TNativeXml xml;
@@ -276,6 +306,30 @@ TEST(XmlErrorPlaces, LineAndColumnOfTheStop) {
         xml::LineAndColumn(file, xml.ErrorPosition(), line, column);
         EXPECT_EQ(line, c.line);
         EXPECT_EQ(column, c.column);
+    }
+}
+
+// A handler that notes a problem to raise later takes the place an error raised there would
+// get.
+TEST(XmlErrorPlaces, HandlerPositionIsWhereAnErrorThereWouldStand) {
+    const std::string text = "<a>\n <v>x1</v>\n <w>2</w>\n</a>\n";
+    int64_t noted = -1;  // in the first reading; the second raises there instead
+    for (const bool raise : {false, true}) {
+        TNativeXml xml;
+        xml.SetPageSize(64);
+        xml.OnNodeLoaded = [&](TNativeXml& Doc, TXmlNode& Node) {
+            if (Node.Name() != "v") return;
+            if (raise) Node.ValueAsInteger();
+            noted = Doc.HandlerPosition();
+        };
+        if (raise) {
+            EXPECT_THROW(xml.LoadFromString(text), EXmlConvertError);
+            EXPECT_EQ(noted, xml.ErrorPosition());
+            EXPECT_EQ(xml.HandlerPosition(), xml.ErrorPosition());
+        } else {
+            xml.LoadFromString(text);
+            EXPECT_EQ(noted, static_cast<int64_t>(text.find("</v>") + 4));
+        }
     }
 }
 

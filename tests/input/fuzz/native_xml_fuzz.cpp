@@ -3,7 +3,8 @@
 //
 // Loads the input with handlers that read everything a handler may read, and delete nodes in
 // several ways, then walks what is left of the tree and loads the input once more into the
-// same document. Options (page size, keep mode, deletion policy) come from the input itself.
+// same document. Options (page size, keep mode, deletion policy, refusing an internal subset)
+// come from the input itself.
 // Checks the event contract: OnNodeNew/OnNodeLoaded nest like the elements, depths follow the
 // nesting, progress positions never go back and never pass the size of the input.
 #include <cstdint>
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     itn::TNativeXml xml;
     xml.SetPageSize(kPages[opt % 6]);
     xml.KeepUndeletedNodes = (opt & 8) != 0;
+    xml.RefuseInternalSubset = (opt & 64) != 0;
 
     std::vector<itn::TXmlNode*> open;
     int64_t last_position = -1;
@@ -91,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         open.push_back(&n);
         if (policy == 2 && (n.TreeDepth() & 1)) n.Delete();
     };
-    xml.OnNodeLoaded = [&](itn::TNativeXml&, itn::TXmlNode& n) {
+    xml.OnNodeLoaded = [&](itn::TNativeXml& x, itn::TXmlNode& n) {
         FUZZ_CHECK(!open.empty() && open.back() == &n);
+        FUZZ_CHECK(x.HandlerPosition() >= 0 && x.HandlerPosition() <= static_cast<int64_t>(Size));
         open.pop_back();
         FUZZ_CHECK(n.TreeDepth() == static_cast<int>(open.size()));
         sum += Touch(n);
