@@ -208,48 +208,113 @@ bool AppendXmlEscape(std::string& out, std::string_view text) {
     return !dropped;
 }
 
-std::string_view UnusableCoordinate(std::string_view Text) {
-    // Plain decimals are the rule: only a text with an exponent, "inf" or "nan" in it needs a
-    // closer look. (One pass over the bytes: find_first_of would search the set per byte.)
-    // Eight bytes at a time: a zero byte in (bytes | 0x20) ^ letter marks the letter.
-    auto hasLetter = [](uint64_t w) {
-        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-        const uint64_t lower = w | (kOnes * 0x20);
-        auto zero = [&](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-        return zero(lower ^ (kOnes * 'e')) | zero(lower ^ (kOnes * 'i')) | zero(lower ^ (kOnes * 'n'));
-    };
-    bool letters = false;
-    size_t k = 0;
-    for (; k + 8 <= Text.size() && !letters; k += 8) {
-        uint64_t w;
-        std::memcpy(&w, Text.data() + k, 8);
-        letters = hasLetter(w) != 0;
+namespace {
+
+bool IsCoordinateBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// True when Text holds only tuples of two (up to MaxValues) plain decimals ([sign] 1 to 12
+// digits [. digits]): what grid coordinates look like, and surely fine.
+bool PlainCoordinates(std::string_view Text, int MaxValues) {
+    const char* p = Text.data();
+    const char* const end = p + Text.size();
+    for (;;) {
+        while (p < end && IsCoordinateBlank(*p)) ++p;
+        if (p == end) return true;
+        int values = 0;
+        for (;;) {
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            const char* digits = p;
+            while (p < end && IsDigit(*p)) ++p;
+            if (p == digits || p - digits > 12) return false;
+            if (p < end && *p == '.') {
+                ++p;
+                while (p < end && IsDigit(*p)) ++p;
+            }
+            ++values;
+            if (p == end || IsCoordinateBlank(*p)) break;
+            if (*p != ',' || values == MaxValues) return false;
+            ++p;
+        }
+        if (values < 2) return false;
     }
-    for (; k < Text.size() && !letters; ++k) {
-        const char lower = static_cast<char>(Text[k] | 0x20);
-        letters = lower == 'e' || lower == 'i' || lower == 'n';
+}
+
+TCoordinateFault ValueFault(std::string_view Value) {
+    std::string_view number = Value;
+    if (number[0] == '+') {
+        number.remove_prefix(1);
+        if (number.empty() || number[0] == '-') return TCoordinateFault::NotNumber;
     }
-    if (!letters) return {};
+    double v = 0;
+    const char* const end = number.data() + number.size();
+    const auto result = std::from_chars(number.data(), end, v, std::chars_format::general);
+    if (result.ptr != end || result.ec == std::errc::invalid_argument) return TCoordinateFault::NotNumber;
+    if (result.ec == std::errc::result_out_of_range) return TCoordinateFault::OutOfRange;
+    if (!std::isfinite(v)) return TCoordinateFault::NotFinite;
     // Far beyond any grid's range, yet small enough that lengths and sums stay finite.
     constexpr double kLargest = 1e12;
-    auto separates = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; };
+    return std::fabs(v) <= kLargest ? TCoordinateFault::None : TCoordinateFault::OutOfRange;
+}
+
+}  // namespace
+
+TCoordinateProblem CoordinateProblem(std::string_view Text, bool Heights) {
+    const size_t maxValues = Heights ? 3 : 2;
+    if (PlainCoordinates(Text, static_cast<int>(maxValues))) return {};
     size_t i = 0;
     const size_t n = Text.size();
-    while (i < n) {
-        while (i < n && separates(Text[i])) ++i;
+    for (;;) {
+        while (i < n && IsCoordinateBlank(Text[i])) ++i;
+        if (i == n) return {};
         const size_t start = i;
-        while (i < n && !separates(Text[i])) ++i;
-        if (start == i) break;
-        std::string_view value = Text.substr(start, i - start);
-        if (value[0] == '+') value.remove_prefix(1);
-        double v = 0;
-        const auto result = std::from_chars(value.data(), value.data() + value.size(), v, std::chars_format::general);
-        const bool whole = result.ptr == value.data() + value.size();
-        if (result.ec == std::errc::result_out_of_range || (whole && !(std::fabs(v) <= kLargest))) {
-            return Text.substr(start, i - start);
+        while (i < n && !IsCoordinateBlank(Text[i])) ++i;
+        const std::string_view tuple = Text.substr(start, i - start);
+        std::string_view values[3];
+        size_t count = 0, from = 0;
+        for (;;) {
+            const size_t comma = tuple.find(',', from);
+            const std::string_view value = tuple.substr(from, comma == std::string_view::npos ? comma : comma - from);
+            if (value.empty() || count == maxValues) return {TCoordinateFault::NotPair, tuple};
+            values[count++] = value;
+            if (comma == std::string_view::npos) break;
+            from = comma + 1;
+        }
+        if (count < 2) return {TCoordinateFault::NotPair, tuple};
+        for (size_t k = 0; k < count; ++k) {
+            const TCoordinateFault fault = ValueFault(values[k]);
+            if (fault != TCoordinateFault::None) return {fault, values[k]};
         }
     }
-    return {};
+}
+
+std::string CoordinateProblemText(const TCoordinateProblem& Problem, std::string_view Fid) {
+    const char* what = "";
+    switch (Problem.Fault) {
+        case TCoordinateFault::None: return {};
+        case TCoordinateFault::NotPair: what = "is not a coordinate pair"; break;
+        case TCoordinateFault::NotNumber: what = "is not a decimal number"; break;
+        case TCoordinateFault::NotFinite: what = "is not a finite coordinate"; break;
+        case TCoordinateFault::OutOfRange: what = "is out of range for a coordinate"; break;
+    }
+    // A long run of text without a blank is quoted by its start (cut before a UTF-8
+    // continuation byte).
+    constexpr size_t kQuoted = 40;
+    std::string_view quoted = Problem.Text;
+    const bool cut = quoted.size() > kQuoted;
+    if (cut) {
+        size_t k = kQuoted;
+        while (k > 0 && (static_cast<unsigned char>(quoted[k]) & 0xC0) == 0x80) --k;
+        quoted = quoted.substr(0, k);
+    }
+    std::string text = "'";
+    text.append(quoted);
+    if (cut) text += "...";
+    text += "' ";
+    text += what;
+    text += " in feature ";
+    text.append(Fid);
+    return text;
 }
 
 double GreatCircleAngle(const TFloatPoint& P1, const TFloatPoint& P2) {

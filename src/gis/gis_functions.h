@@ -34,9 +34,37 @@ std::string XmlEscape(std::string_view text);
 // XmlEscape(text) appended to out; false when a character was left out.
 bool AppendXmlEscape(std::string& out, std::string_view text);
 
-// The first value of a GML coordinate text that is not a finite number of a size a grid can
-// have ("nan", "inf", "1e308", "1e999"), or empty when there is none.
-std::string_view UnusableCoordinate(std::string_view Text);
+// What makes a GML coordinate text unusable. The text is tuples separated by blanks (bytes up
+// to the space), each of two values separated by "," (x and y), or with Heights also of three
+// (a height, which is not read). A value is a decimal number: an optional "+" or "-", digits
+// with an optional "." (at least one digit), an optional exponent; exactly what
+// std::from_chars reads in its general format, whole, after an optional "+". Anything else
+// ("abc", "0x1p17", "1.2.3", "12a", "+-1") is not a number; "nan", "inf" and "infinity" in
+// any letter case are not finite; a number that lies more than 1e12 from 0, or that a double
+// cannot hold (1e999, 1e-999), is out of range. A text without tuples is fine.
+enum class TCoordinateFault : uint8_t {
+    None,
+    NotPair,     // a tuple of one value or too many, or with an empty value ("1", "1,", "1,,2")
+    NotNumber,   // a value that is no decimal number
+    NotFinite,   // nan or infinity
+    OutOfRange,  // a number beyond 1e12 from 0, or beyond what a double holds
+};
+
+struct TCoordinateProblem {
+    TCoordinateFault Fault = TCoordinateFault::None;
+    std::string_view Text;  // the tuple (NotPair) or value at fault, part of the text checked
+    explicit operator bool() const { return Fault != TCoordinateFault::None; }
+};
+
+// The first fault of a coordinate text, in text order. Plain decimals of up to 12 integer digits
+// (what grid coordinates are) are taken in one quick pass; anything else is read value by value.
+// Heights: whether a tuple may hold a third value (the road files' reading ignores it; the
+// urban reading would take "y,h" as a y that is not a number).
+TCoordinateProblem CoordinateProblem(std::string_view Text, bool Heights);
+
+// The error message for a fault in the coordinates of feature Fid, for instance
+// "'nan' is not a finite coordinate in feature 4000000000000001".
+std::string CoordinateProblemText(const TCoordinateProblem& Problem, std::string_view Fid);
 
 // Central angle in radians between two points given as longitude (x) and latitude (y) in degrees.
 double GreatCircleAngle(const TFloatPoint& P1, const TFloatPoint& P2);

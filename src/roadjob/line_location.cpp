@@ -53,10 +53,8 @@ void ParseCoordinates(std::string_view Text, TFloatPointArrayEx& Points) {
 }
 
 void CheckCoordinates(std::string_view Text, std::string_view Fid) {
-    const std::string_view value = UnusableCoordinate(Text);
-    if (!value.empty()) {
-        throw EXmlConvertError("'" + std::string(value) + "' is not a finite coordinate in feature " + std::string(Fid));
-    }
+    const TCoordinateProblem problem = CoordinateProblem(Text, true);
+    if (problem) throw EXmlConvertError(CoordinateProblemText(problem, Fid));
 }
 
 int32_t CoordinateEnds(std::string_view Text, std::string_view& First, std::string_view& Last) {
@@ -115,7 +113,7 @@ bool SurelyDifferent(std::string_view A, std::string_view B) {
 
 bool SameCoordPair(std::string_view A, std::string_view B) {
     // The same text reads as the same numbers, unless it reads as not-a-number.
-    if (A == B && UnusableCoordinate(A).empty()) return true;
+    if (A == B && !CoordinateProblem(A, true)) return true;
     const size_t ca = A.find(','), cb = B.find(',');
     if (ca != std::string_view::npos && cb != std::string_view::npos) {
         std::string_view ya = A.substr(ca + 1), yb = B.substr(cb + 1);

@@ -19,8 +19,8 @@ TFloatPoint ParseCoordPair(std::string_view Text);
 // the point array grows when needed and never shrinks.
 void ParseCoordinates(std::string_view Text, TFloatPointArrayEx& Points);
 
-// Raises EXmlConvertError naming the value and the feature Fid when a value of a coordinate
-// text is not a finite number of a size a grid can have (nan, inf, 1e308).
+// Raises EXmlConvertError naming the value (or tuple) and the feature Fid when a coordinate
+// text is not tuples of decimal numbers of a size a grid can have (CoordinateProblem).
 void CheckCoordinates(std::string_view Text, std::string_view Fid);
 
 // The number of tuples of a coordinate text, and the texts of its first and last tuple (left

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "gis/gis_functions.h"
 #include "input/native_xml.h"
 #include "input/xml_text.h"
 #include "roadjob/road_names.h"
@@ -16,22 +17,6 @@ using namespace std::string_view_literals;
 namespace {
 
 using namespace road_names;
-
-// True when a coordinate text surely holds only finite numbers below 10^12, which phase 3's
-// check accepts: digits (no run longer than 12), ".", ",", signs and blanks.
-bool PlainlyFinite(std::string_view Text) {
-    int digits = 0;
-    for (const char c : Text) {
-        if (c >= '0' && c <= '9') {
-            if (++digits > 12) return false;
-            continue;
-        }
-        digits = 0;
-        if (c == '.' || c == ',' || c == '-' || c == '+' || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        return false;
-    }
-    return true;
-}
 
 // The reader takes a "<" in an attribute value: there it could spell the end tag of a
 // candidate, which a pass passing over the content would stop at.
@@ -136,8 +121,9 @@ void TMemberSurvey::NodeLoaded(const TXmlNode& Node, uint32_t Kind) {
         // Phases 2 and 3 tell the end of a route or link by the depth of the node before it.
         if (!hadChild && (Kind & kRouteInfo)) FPhase2.Whole = true;
         if (!hadChild && (Kind & kRoadLink)) FPhase3.Whole = true;
-        // Phase 3 checks every coordinate text it meets; keep what its check might refuse.
-        if (!FPhase3.Need && (Kind & kCoordinates) && !PlainlyFinite(Node.ValueDirect())) {
+        // Phase 3 checks every coordinate text it meets; keep what its check might refuse. The
+        // text as written: a reference in it, which phase 3 would resolve, is no number here.
+        if (!FPhase3.Need && (Kind & kCoordinates) && CoordinateProblem(Node.ValueDirect(), true)) {
             FPhase3.Need = true;
             if (!FFidInMember) FPhase3.Whole = true;
         }

@@ -197,7 +197,7 @@ public:
             case TKind::LinkCoordinates:
                 if (!FPathLink.HasCoords) {
                     FPathLink.HasCoords = true;
-                    Collect(Node, FPathLink.Link.Coords);
+                    Collect(Node, FPathLink.Link.Coords, &FPathLink.BadCoordinate);
                     return;
                 }
                 break;
@@ -213,7 +213,11 @@ public:
                 bool& has = connecting ? FConnectingNode.HasCoords : FPathNode.HasCoords;
                 if (!has) {
                     has = true;
-                    Collect(Node, connecting ? FConnectingNode.Node.Coords : FPathNode.Node.Coords);
+                    if (connecting) {
+                        Collect(Node, FConnectingNode.Node.Coords, &FConnectingNode.BadCoordinate);
+                    } else {
+                        Collect(Node, FPathNode.Node.Coords, &FPathNode.BadCoordinate);
+                    }
                     return;
                 }
                 break;
@@ -247,29 +251,26 @@ public:
             if (Node.ElementType() == xeCData) {
                 urban_text::AppendCData(*FTarget, Node.ValueDirect());
             } else if (depth == FCollectDepth && Node.ElementType() == xeNormal) {
+                if (FBadCoordinate) CheckCoordinates(Node);
                 FCollectDepth = -1;
                 FTarget = nullptr;
+                FBadCoordinate = nullptr;
             }
             return;
         }
         if (Node.ElementType() != xeNormal) return;
         if (depth == 2) {
-            // The coordinates are checked here, on the reading threads; the converter raises the
-            // error when it comes to the feature.
             switch (FKinds[2]) {
                 case TKind::PathLink:
                     FPathLink.Hash = HashOf(FPathLink.Link.PathLinkID);
-                    FPathLink.BadCoordinate = UnusableCoordinate(FPathLink.Link.Coords);
                     FFeatures.PathLinks.push_back(std::move(FPathLink));
                     break;
                 case TKind::PathNode:
                     FPathNode.Hash = HashOf(FPathNode.Node.PathNodeId);
-                    FPathNode.BadCoordinate = UnusableCoordinate(FPathNode.Node.Coords);
                     FFeatures.PathNodes.push_back(std::move(FPathNode));
                     break;
                 case TKind::ConnectingNode:
                     FConnectingNode.Hash = HashOf(FConnectingNode.Node.ConnectingNodeID);
-                    FConnectingNode.BadCoordinate = UnusableCoordinate(FConnectingNode.Node.Coords);
                     FFeatures.ConnectingNodes.push_back(std::move(FConnectingNode));
                     break;
                 case TKind::ConnectingLink:
@@ -308,11 +309,22 @@ private:
         FKinds[d] = Kind;
     }
 
-    // The element's text goes to Target, with that of everything inside it.
-    void Collect(TXmlNode& Node, std::string& Target) {
+    // The element's text goes to Target, with that of everything inside it. For a coordinate
+    // text, BadCoordinate receives what is wrong with it, if anything, at the element's end.
+    void Collect(TXmlNode& Node, std::string& Target, std::unique_ptr<TBadCoordinate>* BadCoordinate = nullptr) {
         FCollectDepth = Node.TreeDepth();
         FTarget = &Target;
+        FBadCoordinate = BadCoordinate;
         Node.ReportTextRuns();
+    }
+
+    // The coordinate text just taken is checked here, on the reading threads, where its end is
+    // known; the converter raises the error when it comes to the feature (which may be departed).
+    void CheckCoordinates(const TXmlNode& Node) {
+        const TCoordinateProblem problem = CoordinateProblem(*FTarget, false);
+        if (!problem) return;
+        *FBadCoordinate = std::make_unique<TBadCoordinate>(
+            TBadCoordinate{problem.Fault, std::string(problem.Text), Node.Document()->HandlerPosition()});
     }
 
     // The first attribute of that exact name, as a value ("" when absent).
@@ -342,6 +354,7 @@ private:
     int FRootElements = 0;
     int FCollectDepth = -1;  // depth of the element whose text is being taken, or -1
     std::string* FTarget = nullptr;
+    std::unique_ptr<TBadCoordinate>* FBadCoordinate = nullptr;  // of the coordinate text being taken
     // The feature being read.
     TUrbanFileFeatures::TPathLink FPathLink;
     TUrbanFileFeatures::TPathNode FPathNode;

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gis/gis_functions.h"
 #include "urban/sorted_list.h"
 #include "urban/urban_records.h"
 
@@ -66,6 +68,15 @@ private:
     size_t FSize = 0;
 };
 
+// A coordinate text the converter refuses (CoordinateProblem): the fault, the value or tuple
+// at fault, and where its gml:coordinates element ends in the file's text (as
+// TNativeXml::ErrorPosition counts).
+struct TBadCoordinate {
+    TCoordinateFault Fault = TCoordinateFault::None;
+    std::string Text;
+    int64_t Position = 0;
+};
+
 // Each TOID comes with its hash (TCaseInsensitiveHash), worked out on the reading threads.
 struct TUrbanFileFeatures {
     struct TPathLink {
@@ -73,7 +84,7 @@ struct TUrbanFileFeatures {
         uint64_t Hash = 0;
         bool HasTerm = false;           // an osgb:descriptiveTerm element
         bool HasCoords = false;         // an osgb:polyline/gml:LineString/gml:coordinates element
-        std::string BadCoordinate;      // the first value of Coords that is no finite number
+        std::unique_ptr<TBadCoordinate> BadCoordinate;  // null when Coords is fine
     };
     struct TPathLinkInformation {
         std::string Toid;
@@ -89,13 +100,13 @@ struct TUrbanFileFeatures {
         uint64_t Hash = 0;
         bool HasReference = false;  // an osgb:referenceToITN element
         bool HasCoords = false;     // an osgb:point/gml:Point/gml:coordinates element
-        std::string BadCoordinate;
+        std::unique_ptr<TBadCoordinate> BadCoordinate;
     };
     struct TPathNode {
         TPathNodeInformation Node;
         uint64_t Hash = 0;
         bool HasCoords = false;
-        std::string BadCoordinate;
+        std::unique_ptr<TBadCoordinate> BadCoordinate;
     };
     struct TConnectingLink {
         struct TEnd {

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "gis/gis_functions.h"
+#include "input/xml_input.h"
 #include "io/errors.h"
 #include "io/log_publisher.h"
 #include "urban/urban_file_reader.h"
@@ -54,11 +55,11 @@ void TUrbanPathData::DoItemChanged(int32_t Index) {
     CheckStop();  // after the event: a window handles its Stop command there
 }
 
-void TUrbanPathData::CheckCoordinates(const std::string& FileName, const std::string& BadCoordinate,
-                                      const std::string& Toid) {
-    if (BadCoordinate.empty()) return;
-    throw EXML("'" + BadCoordinate + "' is not a finite coordinate in feature " + Toid + " (" +
-               std::filesystem::path(FileName).filename().string() + ")");
+void TUrbanPathData::CheckCoordinates(const std::string& FileName, const TBadCoordinate* Bad, const std::string& Toid) {
+    if (!Bad) return;
+    const std::string text = CoordinateProblemText(TCoordinateProblem{Bad->Fault, Bad->Text}, Toid);
+    throw EXML(EscapeControlCharacters(text) + " (" +
+               EscapeControlCharacters(xml::PlaceInFile(FileName, Bad->Position)) + ")");
 }
 
 void TUrbanPathData::CheckStop() const {
@@ -137,7 +138,7 @@ void TUrbanPathData::MergePathLinks(TUrbanFileFeatures& File, const std::string&
         if (!link) return;
         if (!Read.HasTerm) Trace("Path Link DescriptiveTerm missing " + link->PathLinkID);
         if (!Read.HasCoords) Trace("Path Link Coordinates missing " + link->PathLinkID);
-        CheckCoordinates(FileName, Read.BadCoordinate, link->PathLinkID);
+        CheckCoordinates(FileName, Read.BadCoordinate.get(), link->PathLinkID);
     });
     File.PathLinks = {};
 }
@@ -179,7 +180,7 @@ void TUrbanPathData::MergeConnectingNodes(TUrbanFileFeatures& File, const std::s
             Trace("Connecting Node missing coords node " + toid);
             return;
         }
-        CheckCoordinates(FileName, Read.BadCoordinate, toid);
+        CheckCoordinates(FileName, Read.BadCoordinate.get(), toid);
         fConnectingNodes.Add(std::move(Read.Node), Read.Hash);
     });
 }
@@ -197,7 +198,7 @@ void TUrbanPathData::MergePathNodes(TUrbanFileFeatures& File, const std::string&
             Trace("Path node - coordinates node missing " + toid);
             return;
         }
-        CheckCoordinates(FileName, Read.BadCoordinate, toid);
+        CheckCoordinates(FileName, Read.BadCoordinate.get(), toid);
         fPathNodeDataList.Add(std::move(Read.Node), Read.Hash);
     });
 }

@@ -82,10 +82,9 @@ private:
     void DoStatus(const std::string& Text);
     void DoItemChanged(int32_t Index);
     void CheckStop() const;
-    // Raises EXML naming the value, the feature and the file when the reading found a
-    // coordinate that is not a finite number.
-    static void CheckCoordinates(const std::string& FileName, const std::string& BadCoordinate,
-                                 const std::string& Toid);
+    // Raises EXML naming the value, the feature, the file, the line and the column when the
+    // reading found a coordinate text it refuses (Bad not null).
+    static void CheckCoordinates(const std::string& FileName, const TBadCoordinate* Bad, const std::string& Toid);
     TUrbanFileFeatures ReadFile(const std::string& FileName, const std::atomic<bool>* Abandon);
 
     // Pass 1 of one file: its departed features first, then each kind of feature in turn.

@@ -517,6 +517,8 @@ TEST_F(CliTest, BadInputFailsWithTheDocumentedMessage) {
         std::string message;
     };
     const std::string bus = "<osgb:vehicleQualifier><osgb:type exceptFor=\"false\">Buses</osgb:type></osgb:vehicleQualifier>";
+    std::string badCoordinates = TileWith("");
+    badCoordinates.replace(badCoordinates.find("1,1 2,2"), 7, "abc,def 210010,110010");
     // Each message is the reader's or the road job's text, then the file, line and column.
     const Case cases[] = {
         {"version", TileWith("", "2a"), "'2a' is not a valid integer value (version.gml, line 3, column 95)"},
@@ -539,6 +541,8 @@ TEST_F(CliTest, BadInputFailsWithTheDocumentedMessage) {
         {"doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE osgb:FeatureCollection [\n <!ENTITY e \"x\">\n]>\n" +
                         TileWith("").substr(TileWith("").find('\n') + 1),
          "DOCTYPE with an internal subset is not supported (doctype.gml, line 2, column 34)"},
+        {"coordinates", badCoordinates,
+         "'abc' is not a decimal number in feature 4000000000000001 (coordinates.gml, line 4, column 90)"},
         // Control characters of a name are shown escaped, not sent to the terminal.
         {"controlName", "<?xml version=\"1.0\"?>\n<a>\n  <b\x1b[2J></c></a>\n", "Incorrect close tag in element b\\x1B[2J (controlName.gml, line 3, column 11)"},
     };

@@ -511,18 +511,27 @@ TEST_F(OutputSetTest, ControlCharactersInNamesKeepXmlOutputWellFormed) {
     }
 }
 
-// A coordinate that is not a finite number stops the run, naming the file and the feature.
-TEST_F(OutputSetTest, NonFiniteCoordinatesStopTheRun) {
+// A coordinate that is not a number, not finite or out of range stops the run, naming the file,
+// the line and the feature, and leaves the earlier output as it was.
+TEST_F(OutputSetTest, UnusableCoordinatesStopTheRun) {
     const std::pair<std::string, std::string> cases[] = {
-        {"nan", "'nan'"}, {"inf", "'inf'"}, {"-Infinity", "'-Infinity'"}, {"1e308", "'1e308'"}, {"1e999", "'1e999'"}};
+        {"1,1 2,nan 3,3", "'nan' is not a finite coordinate"},
+        {"1,1 2,inf 3,3", "'inf' is not a finite coordinate"},
+        {"1,1 2,-Infinity 3,3", "'-Infinity' is not a finite coordinate"},
+        {"1,1 2,1e308 3,3", "'1e308' is out of range for a coordinate"},
+        {"1,1 2,1e999 3,3", "'1e999' is out of range for a coordinate"},
+        {"abc,def 210010,110010", "'abc' is not a decimal number"},
+        {"1,1 2,0x1p17 3,3", "'0x1p17' is not a decimal number"},
+        {"1,1 210010 3,3", "'210010' is not a coordinate pair"},
+    };
     for (const std::string format : {"mif", "shp", "geojson"}) {
         const TSnapshot before = EarlierResult(format);
-        for (const auto& [value, quoted] : cases) {
-            SCOPED_TRACE(format + " " + value);
-            WriteFile(dir / "coords.gml", OneLinkTile("B Road", "1,1 2," + value + " 3,3"));
+        for (const auto& [coordinates, message] : cases) {
+            SCOPED_TRACE(format + " " + coordinates);
+            WriteFile(dir / "coords.gml", OneLinkTile("B Road", coordinates));
             const TRun run = Run(Args(format, {dir / "coords.gml"}));
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err.rfind(quoted + " is not a finite coordinate in feature 4000000000000001 (coords.gml, line 4, column ", 0), 0u)
+            EXPECT_EQ(run.err.rfind(message + " in feature 4000000000000001 (coords.gml, line 4, column ", 0), 0u)
                 << run.err;
             EXPECT_EQ(Snapshot(Out()), before);
         }

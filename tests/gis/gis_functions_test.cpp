@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string_view>
 
 #include <charconv>
 #include <clocale>
@@ -102,6 +104,135 @@ TEST(PlainDecimalText, GivesWhatTheNumberIsWrittenAsOrDeclines) {
         std::from_chars(text.data(), text.data() + text.size(), value);
         ASSERT_EQ(out, FloatToStrInv(value)) << text;
     }
+}
+
+// What a coordinate text may hold, and the first fault of one that holds something else.
+TEST(CoordinateProblem, NamesTheFirstFaultOfAText) {
+    using F = TCoordinateFault;
+    const struct {
+        const char* Text;
+        TCoordinateFault Fault;
+        const char* At;  // the tuple or value named
+    } cases[] = {
+        {"437500.25,115200.5 437501,115201", F::None, ""},
+        {"  1,1\n\t2,2\r\n ", F::None, ""},
+        {"437500.25,115200.5,10", F::None, ""},  // a height
+        {"1e2,1E2 -2.5e+2,2 +1,-1 .5,5. -0,0", F::None, ""},
+        {"999999999999.999,-999999999999 1e12,-1e12", F::None, ""},
+        {"0000000000000000001,1 1e-310,0", F::None, ""},
+        {"", F::None, ""},
+        {" \n ", F::None, ""},
+        // Not numbers: what the reading took as 0, or as the number at the start.
+        {"abc,def 210010,110010", F::NotNumber, "abc"},
+        {"0x1p17,1", F::NotNumber, "0x1p17"},
+        {"1,2a", F::NotNumber, "2a"},
+        {"1.2.3,4", F::NotNumber, "1.2.3"},
+        {"+-1,2", F::NotNumber, "+-1"},
+        {"1,++2", F::NotNumber, "++2"},
+        {"1e,2", F::NotNumber, "1e"},
+        {"1,2,x", F::NotNumber, "x"},
+        {"-,2", F::NotNumber, "-"},
+        {"1,\xC2\xA0" "2", F::NotNumber, "\xC2\xA0" "2"},
+        {"1,infinit", F::NotNumber, "infinit"},
+        // Tuples that are no x,y pair.
+        {"210010", F::NotPair, "210010"},
+        {"1,1 210010 2,2", F::NotPair, "210010"},
+        {"1,", F::NotPair, "1,"},
+        {",1", F::NotPair, ",1"},
+        {"1,,2", F::NotPair, "1,,2"},
+        {"1,2,3,4", F::NotPair, "1,2,3,4"},
+        {"1&#44;2", F::NotPair, "1&#44;2"},
+        // Not finite, out of range.
+        {"1,1 nan,2", F::NotFinite, "nan"},
+        {"1,-Infinity", F::NotFinite, "-Infinity"},
+        {"+inf,2", F::NotFinite, "+inf"},
+        {"1,2,NaN", F::NotFinite, "NaN"},
+        {"1,1e308", F::OutOfRange, "1e308"},
+        {"1e999,1", F::OutOfRange, "1e999"},
+        {"1e-999,1", F::OutOfRange, "1e-999"},
+        {"1.5e13,0", F::OutOfRange, "1.5e13"},
+        {"1234567890123,2", F::OutOfRange, "1234567890123"},
+        {"-1000000000000.5,2", F::OutOfRange, "-1000000000000.5"},
+        // The first in text order.
+        {"1,nan abc,2", F::NotFinite, "nan"},
+        {"abc 1,nan", F::NotPair, "abc"},
+    };
+    for (const auto& c : cases) {
+        const TCoordinateProblem problem = CoordinateProblem(c.Text, true);
+        EXPECT_EQ(problem.Fault, c.Fault) << c.Text;
+        EXPECT_EQ(problem.Text, c.At) << c.Text;
+        EXPECT_EQ(static_cast<bool>(problem), c.Fault != F::None) << c.Text;
+    }
+    // Without heights a third value makes no pair.
+    EXPECT_EQ(CoordinateProblem("1,2 437500.25,115200.5,10", false).Fault, F::NotPair);
+    EXPECT_EQ(CoordinateProblem("1,2 437500.25,115200.5,10", false).Text, "437500.25,115200.5,10");
+    EXPECT_EQ(CoordinateProblem("1,2,nan", false).Fault, F::NotPair);
+    EXPECT_FALSE(CoordinateProblem("437500.25,115200.5 1e2,-3", false));
+}
+
+// Plain grid numbers take a quick path: it must accept nothing that the value-by-value reading
+// refuses. Every text of up to 7 characters of a small alphabet against that reading, with and
+// without heights.
+TEST(CoordinateProblem, QuickPathAcceptsOnlyWhatTheReadingAccepts) {
+    auto readsWhole = [](std::string_view Value) {
+        const bool plus = !Value.empty() && Value[0] == '+';
+        if (plus) Value.remove_prefix(1);
+        if (plus && !Value.empty() && Value[0] == '-') return false;
+        double v = 0;
+        const auto r = std::from_chars(Value.data(), Value.data() + Value.size(), v, std::chars_format::general);
+        return r.ec == std::errc() && r.ptr == Value.data() + Value.size() && std::fabs(v) <= 1e12;
+    };
+    auto usable = [&](const std::string& Text, bool Heights) {
+        size_t i = 0;
+        while (i < Text.size()) {
+            while (i < Text.size() && Text[i] == ' ') ++i;
+            const size_t start = i;
+            while (i < Text.size() && Text[i] != ' ') ++i;
+            if (start == i) break;
+            std::string_view tuple(Text.data() + start, i - start);
+            int values = 0;
+            for (size_t from = 0;; ++values) {
+                const size_t comma = tuple.find(',', from);
+                if (!readsWhole(tuple.substr(from, comma == std::string_view::npos ? comma : comma - from))) return false;
+                if (comma == std::string_view::npos) break;
+                from = comma + 1;
+            }
+            if (values < 1 || values > (Heights ? 2 : 1)) return false;
+        }
+        return true;
+    };
+    const std::string alphabet = "1.,-+e ";
+    std::string text;
+    std::function<void()> all = [&] {
+        ASSERT_EQ(!CoordinateProblem(text, true), usable(text, true)) << "'" << text << "'";
+        ASSERT_EQ(!CoordinateProblem(text, false), usable(text, false)) << "'" << text << "'";
+        if (text.size() == 7) return;
+        for (const char c : alphabet) {
+            text.push_back(c);
+            all();
+            text.pop_back();
+            if (HasFailure()) return;
+        }
+    };
+    all();
+}
+
+TEST(CoordinateProblem, MessagesNameTheValueAndTheFeature) {
+    using F = TCoordinateFault;
+    EXPECT_EQ(CoordinateProblemText({F::NotFinite, "nan"}, "4000000000000001"),
+              "'nan' is not a finite coordinate in feature 4000000000000001");
+    EXPECT_EQ(CoordinateProblemText({F::NotNumber, "abc"}, "4000000000000001"),
+              "'abc' is not a decimal number in feature 4000000000000001");
+    EXPECT_EQ(CoordinateProblemText({F::NotPair, "210010"}, "4000000000000001"),
+              "'210010' is not a coordinate pair in feature 4000000000000001");
+    EXPECT_EQ(CoordinateProblemText({F::OutOfRange, "1e308"}, "4000000000000001"),
+              "'1e308' is out of range for a coordinate in feature 4000000000000001");
+    // A long text is named by its first 40 bytes, not cut inside a character.
+    const std::string longText = std::string(39, 'x') + "\xC3\xA9" + std::string(100, 'y');
+    EXPECT_EQ(CoordinateProblemText({F::NotNumber, longText}, "7"),
+              "'" + std::string(39, 'x') + "...' is not a decimal number in feature 7");
+    EXPECT_EQ(CoordinateProblemText({F::NotNumber, std::string(40, 'z')}, "7"),
+              "'" + std::string(40, 'z') + "' is not a decimal number in feature 7");
 }
 
 TEST(FloatToStrInv, IgnoresTheProcessLocale) {

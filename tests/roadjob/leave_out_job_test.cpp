@@ -240,6 +240,12 @@ TEST_F(LeaveOutJobTest, OddMembersGiveTheSameOutputOrTheSameError) {
          Mif(), true, true, ""},
         {"nan in a road node", roadNode(128, 1, "437000,115000 nan,2"), Mif(), false, false,
          "'nan' is not a finite coordinate in feature 7000000000000128"},
+        {"a lone number in a road node", roadNode(143, 1, "437000,115000 210010"), Mif(), false, false,
+         "'210010' is not a coordinate pair in feature 7000000000000143"},
+        {"a hexadecimal number in a road node", roadNode(144, 1, "0x1p17,115000"), Mif(), false, false,
+         "'0x1p17' is not a decimal number in feature 7000000000000144"},
+        {"a huge number in a road node", roadNode(145, 1, "437000,1e308"), Mif(), false, false,
+         "'1e308' is out of range for a coordinate in feature 7000000000000145"},
         {"nan before any fid in its member",
          roadNode(129, 1, "437000,115000") +
              "<osgb:networkMember><osgb:RoadNode><osgb:point><gml:Point><gml:coordinates>nan,115000"
@@ -311,7 +317,7 @@ TEST_F(LeaveOutJobTest, OddMembersGiveTheSameOutputOrTheSameError) {
             }
         } else {
             // Named with the line the coordinates stand on, although phase 3 left members out before it.
-            const size_t at = text.find("nan,");
+            const size_t at = end + c.Members.find(c.Error.substr(1, c.Error.find('\'', 1) - 1));
             const int64_t line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n');
             EXPECT_EQ(whole.Error.rfind(c.Error + " (odd.gml, line " + std::to_string(line) + ", column ", 0), 0u)
                 << whole.Error;

@@ -57,16 +57,25 @@ TEST(LineLocationTest, CoordinatesMustBeFiniteNumbers) {
         EXPECT_NO_THROW(CheckCoordinates(good, "4000000000000001")) << good;
     }
     const std::pair<const char*, const char*> bad[] = {
-        {"1,1 nan,2", "'nan'"},       {"1,1 2,NaN", "'NaN'"},     {"inf,1", "'inf'"},
-        {"1,-infinity", "'-infinity'"}, {"1,1 2,1e308", "'1e308'"}, {"1e999,1", "'1e999'"},
-        {"+inf,2", "'+inf'"},         {"1,2,nan", "'nan'"},       {"1.5e13,0", "'1.5e13'"},
+        {"1,1 nan,2", "'nan' is not a finite coordinate"},
+        {"1,1 2,NaN", "'NaN' is not a finite coordinate"},
+        {"inf,1", "'inf' is not a finite coordinate"},
+        {"1,-infinity", "'-infinity' is not a finite coordinate"},
+        {"+inf,2", "'+inf' is not a finite coordinate"},
+        {"1,2,nan", "'nan' is not a finite coordinate"},
+        {"1,1 2,1e308", "'1e308' is out of range for a coordinate"},
+        {"1e999,1", "'1e999' is out of range for a coordinate"},
+        {"1.5e13,0", "'1.5e13' is out of range for a coordinate"},
+        {"abc,def 210010,110010", "'abc' is not a decimal number"},
+        {"0x1p17,1", "'0x1p17' is not a decimal number"},
+        {"437000,115000 210010", "'210010' is not a coordinate pair"},
     };
-    for (const auto& [text, value] : bad) {
+    for (const auto& [text, message] : bad) {
         try {
             CheckCoordinates(text, "4000000000000001");
             ADD_FAILURE() << text << " was accepted";
         } catch (const EXmlConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string(value) + " is not a finite coordinate in feature 4000000000000001");
+            EXPECT_EQ(std::string(e.what()), std::string(message) + " in feature 4000000000000001");
         }
     }
 }

@@ -170,6 +170,13 @@ TEST(MemberSurvey, WhatAMemberHoldsDecidesItsFateInEachPass) {
         {"1e13 in a road node", NodeMember("RoadNode", 1, "1e13,2"), TFate::LeftOut, TFate::Kept},
         {"13 digits in a road node", NodeMember("RoadNode", 1, "1234567890123,2"), TFate::LeftOut, TFate::Kept},
         {"a reference in a road node", NodeMember("RoadNode", 1, "1&#44;2"), TFate::LeftOut, TFate::Kept},
+        // Digits, points, commas and signs that are no coordinates.
+        {"a lone number in a road node", NodeMember("RoadNode", 1, "437000,115000 210010"), TFate::LeftOut,
+         TFate::Kept},
+        {"an empty value in a road node", NodeMember("RoadNode", 1, "437000,,115000"), TFate::LeftOut, TFate::Kept},
+        {"two points in a number in a road node", NodeMember("RoadNode", 1, "437000.5.5,115000"), TFate::LeftOut,
+         TFate::Kept},
+        {"two signs in a road node", NodeMember("RoadNode", 1, "+-437000,115000"), TFate::LeftOut, TFate::Kept},
         {"12 digits, decimals and signs in a road node",
          NodeMember("RoadNode", 1, " 123456789012.123456789012,-1\t+2,3\n"), TFate::LeftOut, TFate::LeftOut},
         // Files that break what leaving out rests on.

@@ -258,7 +258,10 @@ bool SameFeatures(const TUrbanFileFeatures& A, const TUrbanFileFeatures& B) {
     auto ids = [](const TUrbanFileFeatures& F) {
         std::vector<std::string> all;
         F.Departed.ForEach([&](const std::string& x) { all.push_back("D" + x); });
-        F.PathLinks.ForEach([&](const auto& x) { all.push_back("L" + x.Link.PathLinkID + x.Link.DescriptiveTerm + x.Link.Coords); });
+        F.PathLinks.ForEach([&](const auto& x) {
+            all.push_back("L" + x.Link.PathLinkID + x.Link.DescriptiveTerm + x.Link.Coords +
+                          (x.BadCoordinate ? "@" + std::to_string(x.BadCoordinate->Position) : ""));
+        });
         F.PathNodes.ForEach([&](const auto& x) { all.push_back("N" + x.Node.PathNodeId + x.Node.Coords); });
         F.ConnectingNodes.ForEach([&](const auto& x) { all.push_back("C" + x.Node.ConnectingNodeID + x.Node.RefToItn); });
         F.ConnectingLinks.ForEach([&](const auto& x) { all.push_back("K" + x.Toid + std::to_string(x.Ends.size())); });
@@ -271,12 +274,13 @@ bool SameFeatures(const TUrbanFileFeatures& A, const TUrbanFileFeatures& B) {
 // A file read in two parts at once gives the features of one reading, in order; a guessed
 // start of the second part that is no member's start (inside a comment, an attribute, CDATA,
 // a member) leaves the whole file to the first reader; an error in either part is the file's.
+// Where a bad coordinate text ends is a place in the whole file in either part.
 TEST(UrbanFileReaderTest, TwoPartsGiveTheFeaturesOfOneReading) {
     TempDir dir;
     std::vector<std::string> members;
     for (int i = 0; i < 400; ++i) {
         const std::string n = std::to_string(1000000000000000 + i);
-        members.push_back(PathLink("40" + n.substr(2), "Path " + std::to_string(i), "1,2 3,4") + "\n");
+        members.push_back(PathLink("40" + n.substr(2), "Path " + std::to_string(i), i % 100 == 50 ? "1,2 x,4" : "1,2 3,4") + "\n");
         if (i % 7 == 0) members.push_back(Departed("41" + n.substr(2)) + "\n");
         if (i % 5 == 0) members.push_back(ConnectingLink("44" + n.substr(2), {{"-", "41" + n.substr(2)}}) + "\n");
     }

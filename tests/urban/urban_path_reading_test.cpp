@@ -350,25 +350,43 @@ TEST_F(UrbanPathReadingTest, FileReplacedBetweenPassesOrStopRequestedEndsTheRead
     }
 }
 
-// A coordinate that is not a finite number ends the reading with the value, feature and file.
-TEST_F(UrbanPathReadingTest, NonFiniteCoordinatesEndTheReading) {
+// A coordinate text that is not pairs of finite numbers within range ends the reading, naming
+// the value, the feature, the file and where the coordinates element ends; in a .gz file, where
+// it ends in the inflated text. A departed feature's coordinates are never looked at.
+TEST_F(UrbanPathReadingTest, UnusableCoordinatesEndTheReading) {
     const std::pair<std::string, std::string> cases[] = {
         {PathLink("4000000000000001", "Path", "1,1 nan,2"), "'nan' is not a finite coordinate in feature 4000000000000001"},
-        {ConnectingNode("4000000000000002", "4000000000000009", "1e308,2"),
-         "'1e308' is not a finite coordinate in feature 4000000000000002"},
         {PathNode("4000000000000003", "1,-inf"), "'-inf' is not a finite coordinate in feature 4000000000000003"},
+        {ConnectingNode("4000000000000002", "4000000000000009", "1e308,2"),
+         "'1e308' is out of range for a coordinate in feature 4000000000000002"},
+        {PathLink("4000000000000004", "Path", "abc,def 210010,110010"),
+         "'abc' is not a decimal number in feature 4000000000000004"},
+        {PathNode("4000000000000005", "210010"), "'210010' is not a coordinate pair in feature 4000000000000005"},
+        {ConnectingNode("4000000000000006", "4000000000000009", "0x1p17,2"),
+         "'0x1p17' is not a decimal number in feature 4000000000000006"},
+        {PathLink("4000000000000007", "Path", "1,1 2,2,3"), "'2,2,3' is not a coordinate pair in feature 4000000000000007"},
     };
     for (const auto& [feature, message] : cases) {
         SCOPED_TRACE(message);
-        WriteFile(Dir / "urban.gml", UrbanDocument({feature}));
-        TUrbanPathData urban(false);
-        try {
-            urban.ProcessData({Dir / "urban.gml"});
-            ADD_FAILURE() << "no error";
-        } catch (const EXML& e) {
-            EXPECT_EQ(std::string(e.what()), message + " (urban.gml)");
+        const std::string document = UrbanDocument({PathNode("4000000000000008", "1,1"), feature});
+        const size_t end = document.find("</gml:coordinates>", document.find(feature)) + 18;
+        const size_t lineStart = document.rfind('\n', end - 1) + 1;
+        const std::string place = "line " + std::to_string(1 + std::count(document.begin(), document.begin() + end, '\n')) +
+                                  ", column " + std::to_string(end - lineStart + 1) + ")";
+        WriteFile(Dir / "urban.gml", document);
+        for (const std::string& file : {Dir / "urban.gml", GzipFile(Dir / "urban", document)}) {
+            TUrbanPathData urban(false);
+            try {
+                urban.ProcessData({file});
+                ADD_FAILURE() << "no error";
+            } catch (const EXML& e) {
+                EXPECT_EQ(std::string(e.what()), message + " (" + fs::path(file).filename().string() + ", " + place);
+            }
         }
     }
+    TUrbanPathData urban(false);
+    Read(urban, {UrbanDocument({PathLink("4000000000000001", "Path", "abc"), Departed("4000000000000001")})});
+    EXPECT_EQ(urban.PathLinkDataList().Count(), 0);
 }
 
 TEST_F(UrbanPathReadingTest, MissingPlainFileContributesNothingAndBadFilesFail) {

@@ -60,8 +60,8 @@
     <osgb:RoadNode fid="osgb7000000000000102">
       <osgb:version>1</osgb:version>
       <osgb:descriptiveGroup>Road Topology</osgb:descriptiveGroup>
-      <!-- Thirteen digits: finite, yet phase 3 has its coordinates checked -->
-      <osgb:point><gml:Point><gml:coordinates>1234567890123,115000</gml:coordinates></gml:Point></osgb:point>
+      <!-- Fourteen digits, most of them leading zeros: a usable number, yet phase 3 has its coordinates checked -->
+      <osgb:point><gml:Point><gml:coordinates>00000000437000,115000</gml:coordinates></gml:Point></osgb:point>
     </osgb:RoadNode>
   </osgb:networkMember>
   <osgb:networkMember>
