@@ -221,7 +221,7 @@ TOutputTransaction::TOutputTransaction(const std::string& OutputFolder, TCommitS
         FWorkFolder = ::stat(byHandle.c_str(), &reached) == 0 && SameFile(reached, work)
                           ? byHandle + "/"
                           : FOutputFolder + FWorkName + "/";
-    } catch (const std::runtime_error&) {
+    } catch (...) {
         if (FFolderHandle >= 0) {
             if (FWorkHandle >= 0) ::close(FWorkHandle);
             ::close(FFolderHandle);
