@@ -183,23 +183,16 @@ TOutputTransaction::TOutputTransaction(const std::string& OutputFolder, TCommitS
     if (FFolderHandle < 0) {
         throw std::runtime_error("Cannot use output folder \"" + folder + "\". " + std::strerror(errno));
     }
-    auto fail = [this](const std::string& Text) {
-        if (FWorkHandle >= 0) ::close(FWorkHandle);
-        FWorkHandle = -1;
-        ::close(FFolderHandle);
-        FFolderHandle = -1;
-        throw std::runtime_error(Text);
-    };
-    // A lock on the folder itself: it leaves no file behind, and ends with the process.
-    if (::flock(FFolderHandle, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        if (code == EWOULDBLOCK) {
-            fail("Another conversion is writing into the output folder \"" + folder +
-                 "\". Wait until it has finished or choose another folder");
-        }
-        fail("Cannot lock output folder \"" + folder + "\". " + std::strerror(code));
-    }
     try {
+        // A lock on the folder itself: it leaves no file behind, and ends with the process.
+        if (::flock(FFolderHandle, LOCK_EX | LOCK_NB) != 0) {
+            const int code = errno;
+            if (code == EWOULDBLOCK) {
+                throw std::runtime_error("Another conversion is writing into the output folder \"" + folder +
+                                         "\". Wait until it has finished or choose another folder");
+            }
+            throw std::runtime_error("Cannot lock output folder \"" + folder + "\". " + std::strerror(code));
+        }
         FinishEarlierRuns();
         // A name no one can guess, made here and nowhere else: mkdir fails on anything that
         // already has the name, a planted link included.
@@ -208,12 +201,15 @@ TOutputTransaction::TOutputTransaction(const std::string& OutputFolder, TCommitS
             FWorkName = NewWorkName();
             code = ::mkdirat(FFolderHandle, FWorkName.c_str(), 0700) == 0 ? 0 : errno;
         }
-        if (code != 0) fail("Cannot create files in output folder \"" + folder + "\". " + std::strerror(code));
+        if (code != 0) {
+            throw std::runtime_error("Cannot create files in output folder \"" + folder + "\". " + std::strerror(code));
+        }
         FWorkHandle = ::openat(FFolderHandle, FWorkName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat work{};
         if (FWorkHandle < 0 || ::fstat(FWorkHandle, &work) != 0 || work.st_uid != ::geteuid()) {
             const int error = FWorkHandle < 0 ? errno : EPERM;
-            fail("Cannot create files in output folder \"" + folder + "\". " + std::strerror(error));
+            throw std::runtime_error("Cannot create files in output folder \"" + folder + "\". " +
+                                     std::strerror(error));
         }
         // The writers reach the folder through its descriptor; without /proc, by its name.
         const std::string byHandle = "/proc/self/fd/" + std::to_string(FWorkHandle);
@@ -222,10 +218,8 @@ TOutputTransaction::TOutputTransaction(const std::string& OutputFolder, TCommitS
                           ? byHandle + "/"
                           : FOutputFolder + FWorkName + "/";
     } catch (...) {
-        if (FFolderHandle >= 0) {
-            if (FWorkHandle >= 0) ::close(FWorkHandle);
-            ::close(FFolderHandle);
-        }
+        if (FWorkHandle >= 0) ::close(FWorkHandle);
+        ::close(FFolderHandle);
         throw;
     }
 }
